@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include "platform/TextCodec.h"
+
+using namespace mirvanel;
+
+namespace {
+const std::string kHangulUtf8 = "한글 파일.mp3";
+const std::string kHangulCp949 = "\xC7\xD1\xB1\xDB \xC6\xC4\xC0\xCF.mp3";
+}  // namespace
+
+TEST(TextCodec, Utf8Validity) {
+  struct Case {
+    std::string bytes;
+    bool valid;
+  } cases[] = {
+      {"", true},
+      {"plain ascii", true},
+      {kHangulUtf8, true},
+      {"\xF0\x9F\x8E\xB5", true},      // U+1F3B5
+      {kHangulCp949, false},           // code page 949 bytes
+      {"\xC0\xAF", false},             // overlong "/"
+      {"\xED\xA0\x80", false},         // surrogate
+      {"\xF4\x90\x80\x80", false},     // past U+10FFFF
+      {"\xE2\x82", false},             // cut short
+      {"\x80", false},                 // stray continuation
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsValidUtf8(c.bytes), c.valid) << c.bytes;
+}
+
+TEST(TextCodec, WriteRuleUsesCp949OnlyWhenLossless) {
+  EXPECT_EQ(ToExchangeText(kHangulUtf8), kHangulCp949);
+  EXPECT_EQ(ToExchangeText("abc"), "abc");
+  // An emoji has no code page 949 form: the whole text stays UTF-8.
+  std::string mixed = "한글\xF0\x9F\x8E\xB5";
+  EXPECT_EQ(ToExchangeText(mixed), mixed);
+  std::string out = "untouched";
+  EXPECT_FALSE(Utf8ToCp949(mixed, out));
+  EXPECT_EQ(out, "untouched");
+}
+
+TEST(TextCodec, ReadRulePrefersUtf8ThenCp949) {
+  EXPECT_EQ(FromExchangeText(kHangulUtf8), kHangulUtf8);
+  EXPECT_EQ(FromExchangeText(kHangulCp949), kHangulUtf8);
+  EXPECT_EQ(FromExchangeText(""), "");
+}
+
+TEST(TextCodec, BadCp949BytesBecomeReplacementCharacters) {
+  // 0xFF is no lead byte; a lone lead byte at the end is cut short.
+  EXPECT_EQ(Cp949ToUtf8("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
+  std::string cut = Cp949ToUtf8("\xC7\xD1\xB1");
+  EXPECT_EQ(cut.substr(0, 3), "한");
+  EXPECT_TRUE(IsValidUtf8(cut));
+}
+
+// All 11 172 modern syllables exist in code page 949. A few of their two-byte
+// forms are also valid UTF-8 (C2 A1 is both "징" and "¡"): the read rule takes
+// those as UTF-8, which docs/text.md records as a known ambiguity.
+TEST(TextCodec, RoundTripOfEveryHangulSyllableInCp949) {
+  for (unsigned cp = 0xAC00; cp <= 0xD7A3; ++cp) {
+    std::string utf8 = {static_cast<char>(0xE0 | (cp >> 12)), static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
+                        static_cast<char>(0x80 | (cp & 0x3F))};
+    std::string cp949 = ToExchangeText(utf8);
+    ASSERT_EQ(cp949.size(), 2u) << cp;
+    if (IsValidUtf8(cp949)) {
+
+      ASSERT_EQ(Cp949ToUtf8(cp949), utf8) << cp;
+      continue;
+    }
+    ASSERT_EQ(FromExchangeText(cp949), utf8) << cp;
+  }
+}
