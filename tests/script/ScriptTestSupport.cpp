@@ -63,6 +63,11 @@ std::vector<std::string> RecordingWindow::errors() const {
   return errors_;
 }
 
+std::vector<int> RecordingWindow::errorLines() const {
+  std::lock_guard lock(mutex_);
+  return errorLines_;
+}
+
 std::vector<std::string> RecordingWindow::prompts() const {
   std::lock_guard lock(mutex_);
   return prompts_;
@@ -94,6 +99,7 @@ LResult RecordingWindow::handle(unsigned message, WParam wParam, LParam lParam) 
     case kScriptError: {
       const auto* report = reinterpret_cast<const TJSErrorReport*>(wParam);
       errors_.push_back(report->message);
+      errorLines_.push_back(report->line);
       if (!job_) return 0;
       if (auto loc = job_->includes().locate(report->line)) {
         lines_.push_back({wtwarn, loc->rangeText()});

@@ -42,6 +42,7 @@ public:
   std::vector<OutputLine> lines() const;
   OutputLine lastLine() const;
   std::vector<std::string> errors() const;  // messages of 2031
+  std::vector<int> errorLines() const;      // their 0-based lines
   std::vector<std::string> prompts() const;
   std::string status() const;
   int clears() const;
@@ -53,6 +54,7 @@ private:
   Tjob* job_ = nullptr;
   std::vector<OutputLine> lines_;
   std::vector<std::string> errors_;
+  std::vector<int> errorLines_;
   std::vector<std::string> prompts_;
   std::deque<std::string> answers_;
   std::deque<int> confirms_;

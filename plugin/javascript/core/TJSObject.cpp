@@ -27,22 +27,23 @@ TJSObject::PropertyOp OpOf(JSObject* callee) {
 
 bool AccessorGet(JSContext* cx, unsigned argc, JS::Value* vp) {
   JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+  // The result shares its slot with the callee: read the callee first.
+  int tinyId = js::GetFunctionNativeReserved(&args.callee(), kSlotTinyId).toInt32();
+  TJSObject::PropertyOp op = OpOf(&args.callee());
   args.rval().setUndefined();
   if (!args.thisv().isObject()) return true;
   JS::RootedObject self(cx, &args.thisv().toObject());
-  int tinyId = js::GetFunctionNativeReserved(&args.callee(), kSlotTinyId).toInt32();
-  TJSObject::PropertyOp op = OpOf(&args.callee());
   return TJSEngine::Guard(cx, [&] { return op(cx, self, tinyId, args.rval()); });
 }
 
 bool AccessorSet(JSContext* cx, unsigned argc, JS::Value* vp) {
   JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
   JS::RootedValue v(cx, args.get(0));
+  int tinyId = js::GetFunctionNativeReserved(&args.callee(), kSlotTinyId).toInt32();
+  TJSObject::PropertyOp op = OpOf(&args.callee());
   args.rval().setUndefined();
   if (!args.thisv().isObject()) return true;
   JS::RootedObject self(cx, &args.thisv().toObject());
-  int tinyId = js::GetFunctionNativeReserved(&args.callee(), kSlotTinyId).toInt32();
-  TJSObject::PropertyOp op = OpOf(&args.callee());
   return TJSEngine::Guard(cx, [&] { return op(cx, self, tinyId, &v); });
 }
 
