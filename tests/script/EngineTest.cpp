@@ -13,6 +13,7 @@
 #include "plugin/javascript/core/TJSEngine.h"
 #include "plugin/javascript/core/TJSFunction.h"
 #include "plugin/javascript/core/TJSInteger.h"
+#include "plugin/javascript/core/TJSLibrary.h"
 #include "plugin/javascript/core/TJSObject.h"
 #include "plugin/javascript/core/TJSString.h"
 #include "tests/script/ScriptTestSupport.h"
@@ -125,6 +126,13 @@ TEST_F(EngineTest, HeapIsNeverSmallerThanTheEngineDefault) {
   ASSERT_TRUE(engine);
   EXPECT_EQ(show("(function() { var a = []; for (var i = 0; i < 200000; i++) a.push('item ' + i); return a.length; })()"),
             "200000");
+}
+
+TEST_F(EngineTest, LibraryStaysUpWhileAnEngineLives) {
+  EXPECT_TRUE(TJSLibrary::Init());  // a second call finds it ready
+  EXPECT_FALSE(TJSLibrary::ShutDown());
+  EXPECT_TRUE(TJSLibrary::IsReady());
+  EXPECT_EQ(show("'usable'"), "usable");
 }
 
 TEST_F(EngineTest, OneEnginePerThread) {

@@ -14,7 +14,7 @@ namespace {
 class ScriptEnvironment : public ::testing::Environment {
 public:
   void SetUp() override { ASSERT_TRUE(TJSLibrary::Init()); }
-  void TearDown() override { TJSLibrary::ShutDown(); }
+  void TearDown() override { EXPECT_TRUE(TJSLibrary::ShutDown()); }
 };
 
 [[maybe_unused]] ::testing::Environment* const environment =

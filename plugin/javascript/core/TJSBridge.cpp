@@ -293,6 +293,10 @@ bool TJSBridge::Set(JSContext* cx, JS::HandleObject proxy, JS::HandleId id, JS::
 }
 
 bool TJSBridge::CallMethod(JSContext* cx, unsigned argc, JS::Value* vp) {
+  return TJSEngine::Guard(cx, [&] { return CallMethodGuarded(cx, argc, vp); });
+}
+
+bool TJSBridge::CallMethodGuarded(JSContext* cx, unsigned argc, JS::Value* vp) {
   JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
   const JS::Value& slot = js::GetFunctionNativeReserved(&args.callee(), 0);
   const auto* method = slot.isUndefined() ? nullptr : static_cast<const TPublishedMethod*>(slot.toPrivate());

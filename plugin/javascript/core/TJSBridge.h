@@ -37,6 +37,9 @@ public:
 
   // The call of every published method.
   static bool CallMethod(JSContext* cx, unsigned argc, JS::Value* vp);
+
+private:
+  static bool CallMethodGuarded(JSContext* cx, unsigned argc, JS::Value* vp);
 };
 
 }  // namespace mirvanel

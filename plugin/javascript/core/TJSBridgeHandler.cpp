@@ -4,6 +4,7 @@
 #include <jsfriendapi.h>
 
 #include "plugin/javascript/core/TJSBridge.h"
+#include "plugin/javascript/core/TJSEngine.h"
 
 namespace mirvanel {
 
@@ -12,24 +13,25 @@ namespace {
 const char kFamily = 0;
 enum { kSlotMethods = 0 };
 
+// Every trap runs guarded: no C++ exception may cross the engine's frames.
 class BridgeHandler final : public js::BaseProxyHandler {
 public:
   constexpr BridgeHandler() : js::BaseProxyHandler(&kFamily) {}
 
   bool getOwnPropertyDescriptor(JSContext* cx, JS::HandleObject proxy, JS::HandleId id,
                                 JS::MutableHandle<mozilla::Maybe<JS::PropertyDescriptor>> desc) const override {
-    return TJSBridge::OwnDescriptor(cx, proxy, id, desc);
+    return TJSEngine::Guard(cx, [&] { return TJSBridge::OwnDescriptor(cx, proxy, id, desc); });
   }
   bool defineProperty(JSContext* cx, JS::HandleObject proxy, JS::HandleId id, JS::Handle<JS::PropertyDescriptor>,
                       JS::ObjectOpResult&) const override {
-    return TJSBridge::Define(cx, proxy, id);
+    return TJSEngine::Guard(cx, [&] { return TJSBridge::Define(cx, proxy, id); });
   }
   bool ownPropertyKeys(JSContext* cx, JS::HandleObject proxy, JS::MutableHandleIdVector props) const override {
-    return TJSBridge::OwnKeys(cx, proxy, props);
+    return TJSEngine::Guard(cx, [&] { return TJSBridge::OwnKeys(cx, proxy, props); });
   }
   bool getOwnEnumerablePropertyKeys(JSContext* cx, JS::HandleObject proxy,
                                     JS::MutableHandleIdVector props) const override {
-    return TJSBridge::OwnKeys(cx, proxy, props);
+    return TJSEngine::Guard(cx, [&] { return TJSBridge::OwnKeys(cx, proxy, props); });
   }
   // Nothing of a bridged object can be deleted.
   bool delete_(JSContext*, JS::HandleObject, JS::HandleId, JS::ObjectOpResult& result) const override {
@@ -50,18 +52,18 @@ public:
     return true;
   }
   bool has(JSContext* cx, JS::HandleObject proxy, JS::HandleId id, bool* bp) const override {
-    return TJSBridge::Has(cx, proxy, id, false, bp);
+    return TJSEngine::Guard(cx, [&] { return TJSBridge::Has(cx, proxy, id, false, bp); });
   }
   bool hasOwn(JSContext* cx, JS::HandleObject proxy, JS::HandleId id, bool* bp) const override {
-    return TJSBridge::Has(cx, proxy, id, true, bp);
+    return TJSEngine::Guard(cx, [&] { return TJSBridge::Has(cx, proxy, id, true, bp); });
   }
   bool get(JSContext* cx, JS::HandleObject proxy, JS::HandleValue receiver, JS::HandleId id,
            JS::MutableHandleValue vp) const override {
-    return TJSBridge::Get(cx, proxy, receiver, id, vp);
+    return TJSEngine::Guard(cx, [&] { return TJSBridge::Get(cx, proxy, receiver, id, vp); });
   }
   bool set(JSContext* cx, JS::HandleObject proxy, JS::HandleId id, JS::HandleValue v, JS::HandleValue,
            JS::ObjectOpResult& result) const override {
-    return TJSBridge::Set(cx, proxy, id, v) && result.succeed();
+    return TJSEngine::Guard(cx, [&] { return TJSBridge::Set(cx, proxy, id, v); }) && result.succeed();
   }
   const char* className(JSContext*, JS::HandleObject) const override { return "CBridge"; }
 };

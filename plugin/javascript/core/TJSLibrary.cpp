@@ -3,7 +3,6 @@
 #include <js/Initialization.h>
 
 #include <atomic>
-#include <cassert>
 
 #include "plugin/javascript/core/TJSEngine.h"
 
@@ -23,11 +22,14 @@ bool TJSLibrary::Init() {
   return ok;
 }
 
-void TJSLibrary::ShutDown() {
-  if (state.load() != kReady) return;
-  assert(TJSEngine::LiveEngines() == 0);
+bool TJSLibrary::ShutDown() {
+  if (state.load() != kReady) return state.load() == kDown;
+  // Shutting down under a live context would pull the library from under
+  // it; better to leave it to the process's end.
+  if (TJSEngine::LiveEngines() != 0) return false;
   state = kDown;
   JS_ShutDown();
+  return true;
 }
 
 bool TJSLibrary::IsReady() { return state.load() == kReady; }

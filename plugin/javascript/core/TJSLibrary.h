@@ -10,8 +10,9 @@ public:
   // Main thread only. True when the library is ready (also on later calls);
   // false after ShutDown or when initialisation failed.
   static bool Init();
-  // Main thread only, after every engine is gone (every job joined).
-  static void ShutDown();
+  // Main thread only, after every engine is gone (every job joined); refused
+  // (false) while an engine still exists.
+  static bool ShutDown();
   static bool IsReady();
 };
 
