@@ -154,6 +154,9 @@ TEST_F(IncludeFiles, ReadsFilesOfOtherCopiesAndStopsOnRequest) {
   ASSERT_TRUE(map.expand("/*include \"old.js\"*/", path("main.js"), posted.fn()));
   EXPECT_EQ(map.expandedText(), "var s = '한글';");
 
+  ASSERT_TRUE(map.expand(cp949, "", posted.fn()));
+  EXPECT_EQ(map.expandedText(), "var s = '한글';");
+
   std::atomic<bool> stop{true};
   EXPECT_FALSE(map.expand("/*include \"old.js\"*/", path("main.js"), posted.fn(), &stop));
   EXPECT_TRUE(posted.lines.empty());

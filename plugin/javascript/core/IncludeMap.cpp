@@ -133,7 +133,8 @@ bool IncludeMap::expand(const std::string& text, const std::string& file, const 
                         const std::atomic<bool>* stop) {
   records_.clear();
   expanded_.clear();
-  std::vector<std::string> lines = SplitLines(text);
+  // A script handed over as bytes of another copy of the program reads as its files do.
+  std::vector<std::string> lines = SplitLines(FromExchangeText(text));
   std::vector<std::string> chain;
   std::error_code ec;
   if (!file.empty()) chain.push_back(std::filesystem::weakly_canonical(file, ec).string());
