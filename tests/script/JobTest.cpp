@@ -125,6 +125,7 @@ TEST(Tjob, EndsWithTheLineThatSaysHowTheRunWent) {
     std::string script;
     OutputLine last;
     const char* stopOn = "";
+    const char* error = "";  // part of the reported error, when one is expected
   } cases[] = {
       {"null result", Plug("return null;"), {1, kNullResult}},
       {"false result", Plug("return false;"), {2, kDone}},
@@ -137,7 +138,7 @@ TEST(Tjob, EndsWithTheLineThatSaysHowTheRunWent) {
       {"no plug_zentrava", "document.writeln('only this');", {0, "only this"}},
       {"null plug_zentrava", "var plug_zentrava = null;", {0, kRunning}},
       {"syntax error", "var x = ;", {1, kEvalFailed}},
-      {"deep recursion", "function f() { return f() + 1; } f();", {1, kEvalFailed}},
+      {"deep recursion", "function f() { return f() + 1; } f();", {1, kEvalFailed}, "", "too much recursion"},
       {"fault in a native", Plug("probe.run.call({});"), {1, "Object does not have private data."}},
       {"stop during init",
        Plug("document.writeln('stop me'); document.writeln('stopped=' + blog.stopped); return true;"),
@@ -151,6 +152,10 @@ TEST(Tjob, EndsWithTheLineThatSaysHowTheRunWent) {
     ASSERT_FALSE(lines.empty()) << c.name;
     EXPECT_EQ(lines.front(), (OutputLine{0, kRunning})) << c.name;
     EXPECT_EQ(lines.back(), c.last) << c.name;
+    if (*c.error) {
+      ASSERT_FALSE(r.window.errors().empty()) << c.name;
+      EXPECT_NE(r.window.errors().back().find(c.error), std::string::npos) << r.window.errors().back();
+    }
   }
 }
 
