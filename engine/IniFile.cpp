@@ -186,9 +186,10 @@ bool IniFile::ReadBool(std::string_view section, std::string_view key, bool def)
 }
 
 void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
-  std::string clean(Trim(value));
-  for (char& c : clean)
+  std::string blanked(value);
+  for (char& c : blanked)
     if (c == '\r' || c == '\n' || c == '\0') c = ' ';
+  std::string clean(Trim(blanked));
   auto found = Find(section, key);
   if (found && found->keyLine) {
     std::string_view k, v;
