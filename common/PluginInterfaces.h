@@ -273,8 +273,9 @@ protected:
 // The one export of a plug-in library. It writes one reference to a new
 // plug-in object into *plugin (an IBasePlugin or an interface derived from
 // it); the host adopts that reference without adding one, so the plug-in's
-// last Release frees it. On any failure it leaves *plugin null, which the
-// host treats as a failed load.
+// last Release frees it. It lets no exception out; on any failure it leaves
+// *plugin null, which the host treats as a failed load. (The host still
+// guards the call: a library in the folder need not be one of ours.)
 inline constexpr const char* kRegisterPluginName = "RegisterPlugin";
 using TRegisterPluginProc = void (*)(IBasePlugin** plugin);
 
