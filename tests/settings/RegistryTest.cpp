@@ -215,3 +215,11 @@ TEST_F(Registry, TwoProcessesWritingAtOnceLoseNothing) {
       EXPECT_EQ(v, n);
     }
 }
+
+TEST(RegistryHelpers, LastCharPosCountsFromOne) {
+  struct Case {
+    const char* text;
+    int pos;
+  } cases[] = {{"a\\b\\c", 4}, {"\\", 1}, {"abc\\", 4}, {"abc", 0}, {"", 0}};
+  for (const auto& c : cases) EXPECT_EQ(LastCharPos('\\', c.text), c.pos) << c.text;
+}
