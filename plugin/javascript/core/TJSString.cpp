@@ -11,7 +11,10 @@ TJSString::TJSString(TJSEngine& engine, std::string value, std::string name, TJS
 }
 
 void TJSString::attach() {
-  if (!JSConvert::NewString(cx(), v_, &value_)) { engine_.reportPendingException(); value_.setNull(); }
+  if (!JSConvert::NewString(cx(), v_, &value_)) {
+    engine_.reportPendingException();
+    value_.setNull();
+  }
   publish();
 }
 

@@ -1,4 +1,4 @@
-// A published string value.
+// A published string value (UTF-8 on the native side).
 #pragma once
 
 #include <string>
