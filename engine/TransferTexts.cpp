@@ -34,7 +34,10 @@ std::string SizeText(std::int64_t size) {
     // One decimal digit, dropped when it is 0; rounding to the nearest tenth.
     const std::int64_t tenths = (value * 10 + unit / 2) / unit;
     std::string text = std::to_string(tenths / 10);
-    if (tenths % 10) text += "." + std::to_string(tenths % 10);
+    if (tenths % 10) {
+      text += '.';
+      text += static_cast<char>('0' + tenths % 10);
+    }
     return text + suffix;
   };
   if (size > 1073741824) return scaled(size, 1073741824, " G");

@@ -71,7 +71,9 @@ TEST_F(PartBody, FileThatChangedSizeFailsThePart) {
   // Shrunk while the part is read: the read comes up short.
   int blocks = 0;
   const auto shrink = [&](std::string&, std::size_t) {
-    if (++blocks == 1) EXPECT_EQ(truncate(dir_.file("f.bin").c_str(), 7000), 0);
+    if (++blocks == 1) {
+      EXPECT_EQ(truncate(dir_.file("f.bin").c_str(), 7000), 0);
+    }
     return true;
   };
   EXPECT_EQ(UploadPartBody::Stream(fd_, 0, 30000, 30000, "", "", send, shrink), UploadPartBody::Result::FileChanged);
