@@ -9,116 +9,18 @@
 #include "engine/PartDownload.h"
 #include "engine/TransferTexts.h"
 #include "tests/support/TestSupport.h"
+#include "tests/updown/DownloadFakes.h"
 #include "tests/updown/UpdownTestUtil.h"
 
 namespace mirvanel {
 namespace {
 
+using test::FakeHost;
+using test::FakeSource;
+using test::FileLength;
 using test::PatternBytes;
 
 constexpr std::int64_t kSplit = 1048576;
-
-std::int64_t FileLength(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 ? static_cast<std::int64_t>(st.st_size) : -1;
-}
-
-// Parts by address, with a script of bad tries per address.
-class FakeSource : public PartSource {
-public:
-  enum class Try { Ok, Status500, Truncated, NoLength };
-
-  std::map<std::string, std::string> parts;
-  std::map<std::string, std::deque<Try>> script;
-  std::int64_t headLength = -1;
-  bool resolveOk = true;
-  std::vector<std::string> gets, heads;
-  std::function<void()> afterGet;
-
-  Reply Get(const std::string& address, const Body& body) override {
-    gets.push_back(address);
-    Try t = Try::Ok;
-    if (auto& s = script[address]; !s.empty()) {
-      t = s.front();
-      s.pop_front();
-    }
-    std::string bytes = parts.at(address);
-    Reply reply{true, 200, static_cast<std::int64_t>(bytes.size())};
-    std::string deliver = bytes;
-    if (t == Try::Status500) {
-      reply.status = 500;
-      deliver = "<html>server error</html>";
-      reply.contentLength = static_cast<std::int64_t>(deliver.size());
-    } else if (t == Try::Truncated) {
-      deliver = bytes.substr(0, bytes.size() / 2);  // the server closed early
-    } else if (t == Try::NoLength) {
-      reply.contentLength = -1;
-    }
-    for (std::size_t at = 0; at < deliver.size(); at += 4096) {
-      std::string block = deliver.substr(at, 4096);
-      if (!body(reply, block.data(), block.size())) {
-        reply.ok = false;
-        break;
-      }
-    }
-    if (afterGet) afterGet();
-    return reply;
-  }
-  std::int64_t HeadLength(const std::string& address) override {
-    heads.push_back(address);
-    return headLength;
-  }
-  bool ResolveAttachmentUrl(std::string& address) override {
-    if (!resolveOk) return false;
-    address = "resolved:" + address;
-    return true;
-  }
-};
-
-class FakeHost : public PartDownloadHost {
-public:
-  explicit FakeHost(std::string target) : target_(std::move(target)) {}
-  PartDownloadSettings settings{3, 7, false, 0};
-  int existAnswer = 0;
-  bool yes = true;
-  bool terminated = false;
-  bool error = false;
-  std::string errorText;
-  std::vector<std::string> asked, questions, notices;
-  std::vector<std::int64_t> lengthAtNotice;
-  int waits = 0;
-  std::int64_t bytesDone = 0;
-
-  bool Terminated() override { return terminated; }
-  bool Wait(int seconds) override {
-    EXPECT_EQ(seconds, settings.retryWait);
-    ++waits;
-    return !terminated;
-  }
-  PartDownloadSettings Settings() override { return settings; }
-  int AskExists(const std::string& path) override {
-    asked.push_back(path);
-    return existAnswer;
-  }
-  bool AskYesNo(const std::string& question) override {
-    questions.push_back(question);
-    return yes;
-  }
-  void SetError(bool e, const std::string& text) override {
-    error = e;
-    errorText = text;
-  }
-  void ClearErrorFlag() override { error = false; }
-  void Notice() override {
-    notices.push_back(errorText);
-    lengthAtNotice.push_back(FileLength(target_));
-  }
-  void Data(char*, std::size_t, std::int64_t position) override { bytesDone = position; }
-  void Restart(std::int64_t position) override { bytesDone = position; }
-
-private:
-  std::string target_;
-};
 
 class Download : public ::testing::Test {
 protected:
