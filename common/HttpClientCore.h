@@ -60,8 +60,11 @@ public:
   // Sends one request and reads the response. True when the exchange went
   // through without a socket error, whatever the status; the status is ResultCode.
   bool HTTPMethod(const std::string& method, const std::string& url);
-  // Releases a call blocked in HTTPMethod from another thread; it returns false.
+  // Safe from any thread: a call blocked in HTTPMethod returns false at once.
+  // The abort holds (every later request fails too) until ResetAbort, so a
+  // cancel that lands between two requests is not lost.
   void Abort() { Sock->Abort(); }
+  void ResetAbort() { Sock->ResetAbort(); }
 
 protected:
   enum class Variant { Upload, Streaming, Media, Update };
