@@ -230,6 +230,8 @@ void TestBlog::AcceptLoop() {
         continue;
       }
       if (stop_.load()) break;
+      // Out of descriptors or the like: give the system a moment instead of spinning.
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
       continue;
     }
     Connection* raw = conn.get();
