@@ -310,7 +310,7 @@ bool TShellBrowser::TransfersRunning() const {
 }
 
 bool TShellBrowser::StartTransfer(FileTransfer::Mode mode, const std::vector<std::string>& paths,
-                                  const std::string& dest) {
+                                  const std::string& dest, int tag) {
   std::vector<std::string> sources;
   for (const auto& p : paths) {
     std::string why = FileTransfer::Refusal(p, dest);
@@ -340,11 +340,11 @@ bool TShellBrowser::StartTransfer(FileTransfer::Mode mode, const std::vector<std
   auto job = std::make_unique<FileTransfer>(mode, sources, dest, replace);
   // The destructor joins every job, so `this` outlives the worker; an event
   // still queued when the browser goes is dropped with it.
-  job->start([mode, dest, this](const FileTransfer::Result& result) {
+  job->start([mode, dest, tag, this](const FileTransfer::Result& result) {
     QMetaObject::invokeMethod(
         this,
-        [this, mode, dest, result] {
-          if (OnTransferDone) OnTransferDone(mode, result, dest);
+        [this, mode, dest, tag, result] {
+          if (OnTransferDone) OnTransferDone(tag, mode, result, dest);
           if (!result.failed.empty()) fail(Text(result.failed.front()));
         },
         Qt::QueuedConnection);
@@ -432,7 +432,7 @@ bool TShellBrowser::runVerb(const QString& verb, const std::vector<std::string>&
     if (dest.empty()) return false;
     lastPasted_ = sources;
     lastPasteMove_ = cut;
-    return StartTransfer(cut ? FileTransfer::Mode::Move : FileTransfer::Mode::Copy, sources, dest);
+    return StartTransfer(cut ? FileTransfer::Mode::Move : FileTransfer::Mode::Copy, sources, dest, kPasteTag);
   }
   if (verb == "link") {
     std::string dest = FolderPath();

@@ -126,7 +126,8 @@ public:
   // Without one nothing is replaced and the clashing entries are skipped.
   std::function<bool(const QStringList& names)> AskReplace;
   // A transfer started by "paste" or a drop has finished (window thread).
-  std::function<void(FileTransfer::Mode, const FileTransfer::Result&, const std::string& dest)> OnTransferDone;
+  // tag: what the caller passed to StartTransfer.
+  std::function<void(int tag, FileTransfer::Mode, const FileTransfer::Result&, const std::string& dest)> OnTransferDone;
 
   // Paths really deleted or pasted by the last command.
   const std::vector<std::string>& LastDeleted() const { return lastDeleted_; }
@@ -135,7 +136,9 @@ public:
 
   // Starts copying, moving or linking paths into a folder; false (with
   // LastError) when refused. Asks before replacing.
-  bool StartTransfer(FileTransfer::Mode mode, const std::vector<std::string>& paths, const std::string& dest);
+  bool StartTransfer(FileTransfer::Mode mode, const std::vector<std::string>& paths, const std::string& dest,
+                     int tag = 0);
+  enum TransferTag { kPasteTag = 1, kDropTag = 2 };
   bool TransfersRunning() const;
 
 private:
