@@ -540,8 +540,9 @@ bool TJamShellList::InvokeCommand(const QString& rawVerb) {
     }
     ran = browser_->InvokeCommand(verb);
   }
-  if (ran && verb == "delete") {
-    // Only what really went to the trash leaves the view.
+  if (verb == "delete" && !browser_->LastDeleted().empty()) {
+    // Only what really went to the trash leaves the view and is reported,
+    // also when part of the selection could not be moved.
     std::vector<int> gone;
     QStringList paths;
     for (const auto& p : browser_->LastDeleted()) {
@@ -550,11 +551,8 @@ bool TJamShellList::InvokeCommand(const QString& rawVerb) {
       paths << Text(p);
     }
     model_->RemoveRows(gone);
-    if (OnOperation && !paths.isEmpty()) OnOperation(this, sopDelete | sopRemove, paths, QString());
+    if (OnOperation) OnOperation(this, sopDelete | sopRemove, paths, QString());
     restartRefreshTimer();
-  } else if (verb == "delete" && !browser_->LastDeleted().empty()) {
-    // Part of a selection went: show exactly that.
-    Synchronize();
   } else if (ran && verb == "cut") {
     for (int r : rows) {
       model_->Item(r).cut = true;

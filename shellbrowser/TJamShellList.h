@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/shell/Debouncer.h"
+#include "shellbrowser/TJamShellLink.h"
 #include "shellbrowser/TJamShellLinkClient.h"
 #include "shellbrowser/TShellBrowser.h"
 

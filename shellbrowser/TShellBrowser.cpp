@@ -355,6 +355,7 @@ bool TShellBrowser::StartTransfer(FileTransfer::Mode mode, const std::vector<std
 
 bool TShellBrowser::InvokeCommand(const QString& rawVerb) {
   QString verb = rawVerb.isEmpty() ? QString("default") : rawVerb;
+  lastDeleted_.clear();  // reports the last command only
   if (OnContextMenuSelect) {
     bool execute = true;
     OnContextMenuSelect(verb, execute);
