@@ -314,7 +314,6 @@ void TJamShellTree::changed(TNotificationEvent event, const std::string& path1, 
   std::sort(order.begin(), order.end(), [](TJamShellTreeItem* a, TJamShellTreeItem* b) {
     return a->id.items.size() < b->id.items.size();
   });
-  std::set<TJamShellTreeItem*> done;
   for (auto* n : order) {
     bool alive = false;
     for (int i = 0; i < topLevelItemCount() && !alive; ++i)
