@@ -10,6 +10,10 @@
 #include "shellbrowser/TJamShellList.h"
 #include "shellbrowser/TJamShellListItem.h"
 #include "shellbrowser/TJamShellListModel.h"
+#include "shellbrowser/TJamThumbnailThread.h"
+
+#include <QImage>
+#include <QThreadPool>
 
 using namespace mirvanel;
 using namespace shelltest;
@@ -159,7 +163,7 @@ private slots:
   void bigFolderIsReadAgainWhole() {
     for (int count : {5, 301}) {
       Folder f;
-      for (int i = 0; i < count; ++i) Write(f.file("f" + std::to_string(i)), "");
+      for (int i = 0; i < count; ++i) Write(f.file(std::to_string(i) + ".f"), "");
       ListOn l(f.qpath());
       int populated = 0;
       l.list.OnPopulated = [&] { ++populated; };
@@ -307,6 +311,37 @@ private slots:
     QVERIFY(!l.list.DropFiles(data.get(), Qt::CopyAction, l.list.RowOf("inner")));
     QVERIFY(Exists(f.file("box/inner")));
     QVERIFY(!Exists(f.file("box/inner/box")));
+  }
+
+  void thumbnailsArriveForPictures() {
+    Folder f;
+    QImage picture(300, 150, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QVERIFY(picture.save(f.qpath() + "/red.png"));
+    Write(f.file("text.txt"), "not a picture");
+    ListOn l(f.qpath());
+    l.list.SetThumbnails(true);
+    const int row = l.list.RowOf("red.png");
+    l.list.Model()->data(l.list.Model()->index(row, 0), Qt::DecorationRole);  // the view asks
+    l.list.Model()->data(l.list.Model()->index(l.list.RowOf("text.txt"), 0), Qt::DecorationRole);
+    QTRY_VERIFY_WITH_TIMEOUT(!l.list.Item(row).thumbnail.isNull(), 5000);
+    QCOMPARE(l.list.Item(row).thumbnail.size(), QSize(100, 100));
+    QVERIFY(l.list.Item(l.list.RowOf("text.txt")).thumbnail.isNull());
+    QCOMPARE(TJamThumbnailThread::Make(f.file("red.png"), QSize(100, 100)).size(), QSize(100, 50));
+  }
+
+  void thumbnailForAGoneReceiverIsDropped() {
+    Folder f;
+    QImage picture(20, 20, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    QVERIFY(picture.save(f.qpath() + "/blue.png"));
+    bool called = false;
+    auto* receiver = new QObject;
+    TJamThumbnailThread::Start(f.file("blue.png"), QSize(10, 10), receiver, [&](const QImage&) { called = true; });
+    delete receiver;
+    QVERIFY(TJamThumbnailThread::Pool()->waitForDone(5000));
+    QCoreApplication::processEvents();
+    QVERIFY(!called);
   }
 
   void viewStylesShareOneSelection() {

@@ -107,7 +107,7 @@ private slots:
     TJamShellList list;
     list.ShowOptions &= ~unsigned(TJamShellShowOption::soShowErrorMessages);
     list.SetPath(f.qpath());
-    for (int i = 0; i < 5; ++i) Write(f.file("burst" + std::to_string(i)), "");
+    for (int i = 0; i < 5; ++i) Write(f.file(std::to_string(i) + ".burst"), "");
     QTRY_VERIFY_WITH_TIMEOUT(list.RefreshPending(), 3000);
     QTRY_COMPARE_WITH_TIMEOUT(list.RowCount(), 5, 5000);
   }
