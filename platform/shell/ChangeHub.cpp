@@ -56,7 +56,8 @@ int ChangeHub::subscribe(Callback callback) {
 }
 
 void ChangeHub::addWatchLocked(const std::string& folder) {
-  if (folderRefs_[folder]++ > 0 || inotifyFd_ < 0) return;
+  if (folderRefs_[folder]++ > 0 && folderWd_.count(folder)) return;
+  if (inotifyFd_ < 0) return;
   int wd = inotify_add_watch(inotifyFd_, folder.c_str(), kWatchMask);
   if (wd < 0) return;
   folderWd_[folder] = wd;
@@ -156,6 +157,13 @@ void ChangeHub::readInotify() {
         auto it = wdFolder_.find(ev->wd);
         if (it == wdFolder_.end()) continue;
         folder = it->second;
+        if (ev->mask & IN_IGNORED) {
+          // The kernel dropped the watch (folder deleted or unmounted); the
+          // folder stays wanted and is watched again when set anew.
+          wdFolder_.erase(it);
+          std::erase_if(folderWd_, [wd = ev->wd](auto& p) { return p.second == wd; });
+          continue;
+        }
       }
       std::string name = ev->len ? std::string(ev->name) : std::string();
       for (auto& c : translator_.feed(folder, ev->mask, ev->cookie, name)) changes.push_back(std::move(c));

@@ -7,6 +7,7 @@
 #include "shellbrowser/TJamSelectionList.h"
 #include "shellbrowser/TJamShellLink.h"
 #include "shellbrowser/TJamShellList.h"
+#include "shellbrowser/TJamShellListModel.h"
 #include "shellbrowser/TJamShellTree.h"
 
 using namespace mirvanel;
@@ -177,6 +178,39 @@ private slots:
     TJamFolderSizeThread::Measure(f.file("d"), cancel, size, files);
     QCOMPARE(size, std::int64_t(10));
     QCOMPARE(files, std::int64_t(3));  // the two links count as entries, not as their targets
+  }
+
+  void checkBoxesShareTheLinksSelection() {
+    Folder f;
+    MakeDir(f.file("d"));
+    Write(f.file("d/x"), "12");
+    Write(f.file("y"), "3");
+    TJamShellLink link;
+    TJamShellTree tree;
+    tree.ShowOptions &= kQuiet;
+    TJamShellList list;
+    list.ShowOptions &= kQuiet;
+    tree.SetShellLink(&link);
+    list.SetShellLink(&link);
+    tree.SetCheckBoxes(true);
+    list.SetCheckboxes(true);
+    tree.RootedAtFileSystemFolder = f.qpath();
+    tree.SetRootedAt(TJamShellFolder::SF_FILESYSTEMFOLDER);
+    auto* model = list.Model();
+    auto state = [&](const QString& caption) {
+      return model->data(model->index(list.RowOf(caption), 0), Qt::CheckStateRole);
+    };
+    QCOMPARE(state("d").toInt(), int(Qt::Unchecked));
+    QVERIFY(model->setData(model->index(list.RowOf("d"), 0), Qt::Checked, Qt::CheckStateRole));
+    QCOMPARE(link.Selection()->Paths(), std::vector<std::string>{f.file("d") + "/*"});
+    QCOMPARE(state("d").toInt(), int(Qt::Checked));
+    QTreeWidgetItem* node = tree.topLevelItem(0)->child(0);
+    QCOMPARE(node->checkState(0), Qt::Checked);  // the tree shows the same selection
+    QCOMPARE(tree.topLevelItem(0)->checkState(0), Qt::PartiallyChecked);
+
+    node->setCheckState(0, Qt::Unchecked);  // a click in the tree
+    QVERIFY(link.Selection()->Paths().empty());
+    QCOMPARE(state("d").toInt(), int(Qt::Unchecked));
   }
 
   void walkResultForARemovedEntryIsDropped() {
