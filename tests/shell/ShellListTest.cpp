@@ -12,7 +12,9 @@
 #include "shellbrowser/TJamShellListModel.h"
 #include "shellbrowser/TJamThumbnailThread.h"
 
+#include <QFileInfo>
 #include <QImage>
+#include <QLineEdit>
 #include <QThreadPool>
 
 using namespace mirvanel;
@@ -342,6 +344,54 @@ private slots:
     QVERIFY(TJamThumbnailThread::Pool()->waitForDone(5000));
     QCoreApplication::processEvents();
     QVERIFY(!called);
+  }
+
+  void keys_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<QString>("path");      // shown folder afterwards, relative
+    QTest::addColumn<bool>("fileKept");     // "file" still on disk
+    QTest::addColumn<int>("selected");
+    QTest::newRow("Enter opens the folder") << int(Qt::Key_Return) << 0 << false << "/sub/" << true << 0;
+    QTest::newRow("Delete trashes") << int(Qt::Key_Delete) << 0 << false << "/" << false << 0;
+    QTest::newRow("Delete when read-only") << int(Qt::Key_Delete) << 0 << true << "/" << true << 1;
+    QTest::newRow("Ctrl+A selects all") << int(Qt::Key_A) << int(Qt::ControlModifier) << false << "/" << true << 2;
+    QTest::newRow("Backspace goes up") << int(Qt::Key_Backspace) << 0 << false << "" << true << 1;
+  }
+  void keys() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, readOnly);
+    QFETCH(QString, path);
+    QFETCH(bool, fileKept);
+    QFETCH(int, selected);
+    Folder f;
+    MakeDir(f.file("sub"));
+    Write(f.file("file"), "");
+    ListOn l(f.qpath());
+    l.list.ReadOnly = readOnly;
+    l.list.SetSelectedPaths({key == Qt::Key_Return ? "sub" : "file"});
+    QTest::keyClick(l.list.CurrentView(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    // An empty path means the folder above, where the left folder is selected.
+    QCOMPARE(l.list.Path(), path.isEmpty() ? QFileInfo(f.qpath()).path() + "/" : f.qpath() + path);
+    QCOMPARE(l.list.SelectedCount(), selected);
+    QCOMPARE(Exists(f.file("file")), fileKept);
+  }
+
+  void f2StartsEditingTheFirstSelected() {
+    Folder f;
+    Write(f.file("a"), "");
+    Write(f.file("b"), "");
+    ListOn l(f.qpath());
+    l.list.show();
+    l.list.SetSelectedPaths({"a", "b"});
+    QVERIFY(l.list.InvokeCommand("rename"));
+    QLineEdit* editor = l.list.CurrentView()->findChild<QLineEdit*>();
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), QString("a"));
+    l.list.ReadOnly = true;
+    QVERIFY(!l.list.InvokeCommand("rename"));
   }
 
   void viewStylesShareOneSelection() {
