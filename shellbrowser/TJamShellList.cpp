@@ -252,6 +252,7 @@ bool TJamShellList::makeItem(const std::string& segment, TJamShellListItem& it) 
   it.cut = info.isHidden;
   it.type = ShellIconCache::instance().typeName(id);
   it.icon = ShellIconCache::instance().iconIndex(id);
+  if (it.isLink) it.icon = ShellIconCache::instance().linkIconIndex(it.icon);
   if (OnAddItem) {
     bool canAdd = true;
     OnAddItem(it, canAdd);

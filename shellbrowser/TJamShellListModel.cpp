@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMimeData>
+#include <QPainter>
 #include <QPalette>
 
 #include <algorithm>
@@ -40,6 +41,7 @@ QVariant TJamShellListModel::data(const QModelIndex& index, int role) const {
       if (ThumbnailsShown && !it.parentItem) {
         if (!it.thumbnail.isNull()) return it.thumbnail;
         if (!it.thumbnailAsked && WantThumbnail) WantThumbnail(index.row());
+        return placeholder(it.icon);  // the item's icon in a frame until the picture is drawn
       }
       return ShellIconCache::instance().icon(it.icon);
     case Qt::ForegroundRole:
@@ -109,6 +111,22 @@ bool TJamShellListModel::dropMimeData(const QMimeData* data, Qt::DropAction acti
   // Never report success: the view would then remove the dragged rows itself,
   // while the folder's own change reports are what update the rows.
   return false;
+}
+
+QPixmap TJamShellListModel::placeholder(int icon) const {
+  if (placeholders_.isEmpty() || placeholders_.begin().value().size() != ThumbnailSize) placeholders_.clear();
+  auto it = placeholders_.find(icon);
+  if (it != placeholders_.end()) return *it;
+  QPixmap p(ThumbnailSize);
+  p.fill(Qt::transparent);
+  QPainter g(&p);
+  g.setPen(QColor(0xC0, 0xC0, 0xC0));
+  g.drawRect(0, 0, p.width() - 1, p.height() - 1);
+  QPixmap glyph = ShellIconCache::instance().icon(icon).pixmap(32, 32);
+  g.drawPixmap((p.width() - glyph.width()) / 2, (p.height() - glyph.height()) / 2, glyph);
+  g.end();
+  placeholders_.insert(icon, p);
+  return p;
 }
 
 void TJamShellListModel::SetItems(std::vector<TJamShellListItem> items) {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QHash>
+#include <QPixmap>
 
 #include <functional>
 #include <vector>
@@ -54,7 +56,10 @@ public:
   std::function<void(int row)> WantThumbnail;
 
 private:
+  QPixmap placeholder(int icon) const;
+
   std::vector<TJamShellListItem> items_;
+  mutable QHash<int, QPixmap> placeholders_;
   int sortColumn_ = 0;
   int direction_ = 1;
 };

@@ -176,7 +176,9 @@ TJamShellTreeItem* TJamShellTree::addChild(TJamShellTreeItem* parent, const std:
   building_ = true;
   node->setText(0, QString::fromStdString(NS::DisplayName(id)));
   node->setData(0, kCaptionRole, node->text(0));
-  node->setIcon(0, ShellIconCache::instance().icon(ShellIconCache::instance().iconIndex(id)));
+  int icon = ShellIconCache::instance().iconIndex(id);
+  if (info.isLink) icon = ShellIconCache::instance().linkIconIndex(icon);
+  node->setIcon(0, ShellIconCache::instance().icon(icon));
   if (info.isHidden) node->setForeground(0, QApplication::palette().color(QPalette::Disabled, QPalette::Text));
   bool expandable = info.isFolder && (Has(ShowOptions, TJamShellShowOption::soShowFiles) ||
                                       NS::HasSubFolders(id, Has(ShowOptions, TJamShellShowOption::soShowHidden)));

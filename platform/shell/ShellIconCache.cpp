@@ -2,6 +2,7 @@
 
 #include <QFileIconProvider>
 #include <QMimeDatabase>
+#include <QPainter>
 #include <QStyle>
 #include <QApplication>
 
@@ -55,6 +56,29 @@ int ShellIconCache::iconIndex(const ShellId& id, bool open) {
   if (icon.isNull()) icon = QIcon::fromTheme(mime.genericIconName());
   if (icon.isNull()) icon = provider.icon(QFileIconProvider::File);
   return indexFor("mime:" + mime.name(), icon);
+}
+
+int ShellIconCache::linkIconIndex(int index) {
+  const QString key = "link:" + QString::number(index);
+  auto it = byKey_.find(key);
+  if (it != byKey_.end()) return *it;
+  QIcon linked;
+  for (int extent : {16, 32, 48}) {
+    QPixmap p = icon(index).pixmap(extent, extent);
+    if (p.isNull()) continue;
+    QPainter g(&p);
+    const int s = std::max(7, extent / 2 - 1);
+    QRect box(0, extent - s, s, s);
+    g.fillRect(box, Qt::white);
+    g.setPen(QPen(Qt::black, 1));
+    g.drawRect(box.adjusted(0, 0, -1, -1));
+    g.setRenderHint(QPainter::Antialiasing);
+    g.drawLine(box.left() + 2, box.bottom() - 2, box.right() - 2, box.top() + 2);
+    g.drawLine(box.right() - 2, box.top() + 2, box.right() - 2, box.top() + s / 2);
+    g.drawLine(box.right() - 2, box.top() + 2, box.right() - s / 2, box.top() + 2);
+    linked.addPixmap(p);
+  }
+  return indexFor(key, linked);
 }
 
 QIcon ShellIconCache::icon(int index) const {

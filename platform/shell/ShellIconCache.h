@@ -19,6 +19,8 @@ public:
   int iconIndex(const ShellId& id, bool open = false);
   int folderIconIndex(bool open = false);
   QIcon icon(int index) const;
+  // The same icon with the arrow that marks a symbolic link.
+  int linkIconIndex(int index);
   QString typeName(const ShellId& id);
 
 private:
