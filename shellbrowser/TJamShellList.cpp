@@ -208,7 +208,7 @@ void TJamShellList::SetThumbnails(bool on) {
     model_->Item(r).thumbnailAsked = false;
   }
   applyStyle();
-  if (RowCount()) model_->RowChanged(0), emit model_->layoutChanged();
+  model_->AllChanged();
 }
 
 void TJamShellList::SetCheckboxes(bool on) {
@@ -216,7 +216,7 @@ void TJamShellList::SetCheckboxes(bool on) {
     showError("You must now assign a TJAmShellLink to the ShellLink property of this components for the checkboxes to work!");
   checkboxes_ = on;
   model_->Checkboxes = on && link_;
-  emit model_->layoutChanged();
+  model_->AllChanged();
 }
 
 void TJamShellList::SetShellLink(TJamShellLink* link) {
@@ -229,7 +229,7 @@ void TJamShellList::SetShellLink(TJamShellLink* link) {
   if (link_) {
     link_->Register(this);
     connect(link_->Selection(), &TJamSelectionList::Changed, this, [this] {
-      if (model_->Checkboxes && RowCount()) emit model_->dataChanged(model_->index(0, 0), model_->index(RowCount() - 1, 0));
+      if (model_->Checkboxes) model_->AllChanged();
     });
   }
   model_->Checkboxes = checkboxes_ && link_;

@@ -158,6 +158,10 @@ void TJamShellListModel::RemoveRows(const std::vector<int>& rowsIn) {
   }
 }
 
+void TJamShellListModel::AllChanged() {
+  if (!items_.empty()) emit dataChanged(index(0, 0), index(rowCount() - 1, Columns - 1));
+}
+
 void TJamShellListModel::RowChanged(int row) { emit dataChanged(index(row, 0), index(row, Columns - 1)); }
 
 int TJamShellListModel::Compare(const TJamShellListItem& a, const TJamShellListItem& b, int column) {

@@ -39,6 +39,7 @@ public:
   void Append(TJamShellListItem item);
   void RemoveRows(const std::vector<int>& rows);
   void RowChanged(int row);
+  void AllChanged();  // every row's look (check boxes, thumbnails) may differ
 
   // direction +1 or -1; keeps persistent indexes (and so the selection).
   void Sort(int column, int direction);
