@@ -1,5 +1,7 @@
 #include "shellbrowser/TJamShellList.h"
 
+#include "shellbrowser/BusyCursor.h"
+
 #include <QApplication>
 #include <QDrag>
 #include <QFile>
@@ -98,13 +100,15 @@ TJamShellList::TJamShellList(QWidget* owner)
   iconView_->setMovement(QListView::Static);
   connect(selection_, &QItemSelectionModel::selectionChanged, this, [this](const QItemSelection& selected) {
     selectedPathsValid_ = false;
-    if (link_ && !insideSelection_) {
-      for (const QModelIndex& i : selected.indexes()) {
-        if (i.column() != 0 || model_->Item(i.row()).parentItem) continue;
-        link_->ObjectSelected(this, browser_->FolderId(), model_->Item(i.row()).segment);
+    guarded([&] {
+      if (link_ && !insideSelection_) {
+        for (const QModelIndex& i : selected.indexes()) {
+          if (i.column() != 0 || model_->Item(i.row()).parentItem) continue;
+          link_->ObjectSelected(this, browser_->FolderId(), model_->Item(i.row()).segment);
+        }
       }
-    }
-    if (OnChange) OnChange();
+      if (OnChange) OnChange();
+    });
   });
 
   model_->Rename = [this](int row, const QString& text) { return renameRow(row, text); };
@@ -274,7 +278,7 @@ void TJamShellList::addParentEntry(std::vector<TJamShellListItem>& items) {
 
 bool TJamShellList::Refresh() {
   if (!isEnabled()) return false;
-  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  BusyCursor busy;
   ++generation_;
   refreshDebounce_.cancel();
   refreshTimer_.stop();
@@ -296,7 +300,6 @@ bool TJamShellList::Refresh() {
   selectedPathsValid_ = false;
   if (OnPopulated) OnPopulated();
   notifier_->SetDirectoryPath(browser_->FolderPath());
-  QGuiApplication::restoreOverrideCursor();
   return true;
 }
 

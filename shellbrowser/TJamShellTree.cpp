@@ -1,5 +1,7 @@
 #include "shellbrowser/TJamShellTree.h"
 
+#include "shellbrowser/BusyCursor.h"
+
 #include <QApplication>
 #include <QDrag>
 #include <QFile>
@@ -229,9 +231,8 @@ void TJamShellTree::fill(TJamShellTreeItem* node) {
 void TJamShellTree::ExpandNode(QTreeWidgetItem* item) {
   auto* node = Node(item);
   if (!node || node->valid) return;
-  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  BusyCursor busy;
   fill(node);
-  QGuiApplication::restoreOverrideCursor();
   updateWatches();
 }
 
@@ -281,9 +282,8 @@ void TJamShellTree::resyncRecursive(TJamShellTreeItem* node) {
 
 void TJamShellTree::Refresh() {
   if (topLevelItemCount() == 0) return;
-  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  BusyCursor busy;
   for (int i = 0; i < topLevelItemCount(); ++i) resyncRecursive(Node(topLevelItem(i)));
-  QGuiApplication::restoreOverrideCursor();
   updateWatches();
 }
 

@@ -1,5 +1,7 @@
 #include "shellbrowser/TShellBrowser.h"
 
+#include "shellbrowser/BusyCursor.h"
+
 #include <QApplication>
 #include <QDateTime>
 #include <QDesktopServices>
@@ -368,10 +370,8 @@ bool TShellBrowser::InvokeCommand(const QString& rawVerb) {
       verb.compare("undelete", Qt::CaseInsensitive) != 0)
     return false;
   if (verb.compare("delete", Qt::CaseInsensitive) == 0 && names.size() == 1 && !CanDelete()) return false;
-  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  bool ran = runVerb(verb.toLower(), names);
-  QGuiApplication::restoreOverrideCursor();
-  return ran;
+  BusyCursor busy;
+  return runVerb(verb.toLower(), names);
 }
 
 bool TShellBrowser::runVerb(const QString& verb, const std::vector<std::string>& names) {
