@@ -112,6 +112,31 @@ private slots:
     QCOMPARE(t.tree.topLevelItemCount(), 0);
   }
 
+  void renameInPlaceNeverReplaces() {
+    Folder f;
+    MakeDir(f.file("x"));
+    MakeDir(f.file("x/inner"));
+    MakeDir(f.file("y"));
+    TreeOn t(f.qpath());
+    QStringList renamed;
+    t.tree.OnOperation = [&](TJamShellTree*, TJamShellOperations ops, const QStringList& files, const QString&) {
+      if (ops & sopRename) renamed << files;
+    };
+    QTreeWidgetItem* x = Child(t.root(), "x");
+    x->setText(0, "y");  // what the editor does when the user is done
+    QCOMPARE(x->text(0), QString("x"));
+    QVERIFY(Exists(f.file("x")));
+    QVERIFY(renamed.isEmpty());
+    x->setText(0, "z");
+    QCOMPARE(x->text(0), QString("z"));
+    QVERIFY(Exists(f.file("z/inner")));
+    QCOMPARE(renamed, QStringList{f.qpath() + "/x"});
+    QCOMPARE(t.tree.GetNodePath(x), f.qpath() + "/z");
+    x->setExpanded(true);
+    QVERIFY(Child(x, "inner"));
+    QCOMPARE(t.tree.GetNodePath(Child(x, "inner")), f.qpath() + "/z/inner");
+  }
+
   void selectedFolderByPath() {
     Folder f;
     MakeDir(f.file("x"));
