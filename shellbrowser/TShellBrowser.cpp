@@ -9,6 +9,9 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QUrl>
 
 #include <cmath>
@@ -339,13 +342,43 @@ bool TShellBrowser::StartTransfer(FileTransfer::Mode mode, const std::vector<std
   }
   // Finished jobs are collected here, on the window thread, never by themselves.
   std::erase_if(transfers_, [](auto& t) { return t->finished(); });
-  auto job = std::make_unique<FileTransfer>(mode, sources, dest, replace);
+  auto job = std::make_shared<FileTransfer>(mode, sources, dest, replace);
+  QPointer<QProgressDialog> progress;
+  if (ErrorParent) {
+    // Shown only when the job takes a while; Cancel stops it at the next block.
+    progress = new QProgressDialog(mode == FileTransfer::Mode::Move ? "Moving files..." : "Copying files...",
+                                   "Cancel", 0, 1000, ErrorParent);
+    progress->setWindowModality(Qt::NonModal);
+    progress->setMinimumDuration(700);
+    progress->setAutoClose(false);
+    progress->setAutoReset(false);
+    std::weak_ptr<FileTransfer> weak = job;
+    connect(progress, &QProgressDialog::canceled, progress, [weak] {
+      if (auto j = weak.lock()) j->cancel();
+    });
+    auto* tick = new QTimer(progress);
+    connect(tick, &QTimer::timeout, progress, [weak, progress] {
+      auto j = weak.lock();
+      if (!j || !progress) return;
+      const auto total = j->bytesTotal();
+      progress->setValue(total > 0 ? static_cast<int>(j->bytesDone() * 1000 / total) : 0);
+    });
+    tick->start(200);
+  }
   // The destructor joins every job, so `this` outlives the worker; an event
   // still queued when the browser goes is dropped with it.
-  job->start([mode, dest, tag, this](const FileTransfer::Result& result) {
+  // The worker gets plain values only; the window belongs to the window thread.
+  const int key = ++transferSerial_;
+  progress_[key] = progress;
+  job->start([mode, dest, tag, this, key](const FileTransfer::Result& result) {
     QMetaObject::invokeMethod(
         this,
-        [this, mode, dest, tag, result] {
+        [this, mode, dest, tag, result, key] {
+          auto it = progress_.find(key);
+          if (it != progress_.end()) {
+            if (it->second) it->second->deleteLater();
+            progress_.erase(it);
+          }
           if (OnTransferDone) OnTransferDone(tag, mode, result, dest);
           if (!result.failed.empty()) fail(Text(result.failed.front()));
         },

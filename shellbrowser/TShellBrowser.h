@@ -5,6 +5,8 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
+#include <QProgressDialog>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -12,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -157,7 +160,9 @@ private:
   std::vector<std::string> lastDeleted_;
   std::vector<std::string> lastPasted_;
   bool lastPasteMove_ = false;
-  std::vector<std::unique_ptr<FileTransfer>> transfers_;
+  std::vector<std::shared_ptr<FileTransfer>> transfers_;  // shared with their progress windows
+  std::map<int, QPointer<QProgressDialog>> progress_;  // by transfer serial
+  int transferSerial_ = 0;
 };
 
 }  // namespace mirvanel
