@@ -2,8 +2,9 @@
 // starts the launcher the way the program does before closing, notes whether
 // the pending file named by FAKE_WATCH is still waiting when it is about to
 // exit, and exits. Started again (by the launcher) it writes its arguments to
-// FAKE_RECORD.
+// FAKE_RECORD. FAKE_DETACH starts the launcher through a middleman.
 #include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -42,7 +43,15 @@ int main(int argc, char** argv) {
   for (int i = 0; i < argc; ++i) av.push_back(argv[i]);
   av.push_back(nullptr);
   pid_t pid = 0;
-  if (posix_spawn(&pid, launcherPath.c_str(), nullptr, nullptr, av.data(), environ) != 0) return 3;
+  if (std::getenv("FAKE_DETACH")) {
+    // Started through a short-lived middleman, the launcher is not our child.
+    pid_t middle = fork();
+    if (middle == 0) _exit(posix_spawn(&pid, launcherPath.c_str(), nullptr, nullptr, av.data(), environ) == 0 ? 0 : 3);
+    int status = 0;
+    if (middle < 0 || waitpid(middle, &status, 0) != middle || WEXITSTATUS(status) != 0) return 3;
+  } else if (posix_spawn(&pid, launcherPath.c_str(), nullptr, nullptr, av.data(), environ) != 0) {
+    return 3;
+  }
   // Closing takes a while; the launcher must not touch anything before we are gone.
   std::this_thread::sleep_for(std::chrono::milliseconds(400));
   const char* watch = std::getenv("FAKE_WATCH");

@@ -44,7 +44,8 @@ TEST(Launcher, CarriesTheProjectVersion) {
   EXPECT_EQ(GetFileVersion(LAUNCH_PATH), MIRVANEL_PROJECT_VERSION);
 }
 
-TEST(Launcher, WaitsAppliesAndRestartsWithTheArguments) {
+void WaitsAppliesAndRestarts(bool detached) {
+  SCOPED_TRACE(detached ? "started through a middleman" : "started by the program");
   TempDir dir;
   std::string root = Real(dir.path());
   std::string prog = root + "/prog", outside = root + "/outside";
@@ -67,6 +68,7 @@ TEST(Launcher, WaitsAppliesAndRestartsWithTheArguments) {
   ScopedEnv launcher("FAKE_LAUNCHER", LAUNCH_PATH);
   ScopedEnv rec("FAKE_RECORD", record.c_str());
   ScopedEnv watch("FAKE_WATCH", (prog + "/data.txt.update").c_str());
+  ScopedEnv detach("FAKE_DETACH", detached ? "1" : nullptr);
   std::string program = prog + "/mirvanel";
   std::vector<char*> argv{program.data(), const_cast<char*>("a"), const_cast<char*>("b c"), nullptr};
   pid_t pid = 0;
@@ -85,6 +87,11 @@ TEST(Launcher, WaitsAppliesAndRestartsWithTheArguments) {
   EXPECT_FALSE(std::filesystem::exists(prog + "/folder.update"));  // removed, so no loop
   EXPECT_FALSE(updater::FindUpdateFiles(prog));
   EXPECT_EQ(ReadFile(outside + "/other.update"), "not ours");
+}
+
+TEST(Launcher, WaitsAppliesAndRestartsWithTheArguments) {
+  WaitsAppliesAndRestarts(false);
+  WaitsAppliesAndRestarts(true);
 }
 
 TEST(Launcher, StartedByHandItDoesNotWait) {
