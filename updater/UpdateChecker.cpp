@@ -141,7 +141,9 @@ int32_t UpdateChecker::checkUpdate(const std::string& listAddress) {
     } catch (const std::exception& e) {
       log(number, std::string("skipped: ") + e.what());
     }
-    if (next == Next::Stop) return 0;
+    // A finishing program already started still needs us closed; pending
+    // files wait for the next start.
+    if (next == Next::Stop) return finisherStarted_ ? 1 : 0;
   }
   if (finisherStarted_) return 1;
   if (restartWanted_) return AskOwner(owner_, kCaption, kRestartQuestion) ? 2 : 0;
