@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -16,6 +18,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 
 namespace mirvanel::updater {
@@ -86,6 +89,34 @@ int Connect(const Url& u, int timeoutMs) {
   setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
   return fd;
 }
+
+// TLS goes through write(2), which raises SIGPIPE when the peer has
+// gone; the host must not die of that, so this thread holds the signal back
+// while it writes and discards what came meanwhile.
+class NoSigpipe {
+public:
+  NoSigpipe() {
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    sigpending(&pendingBefore_);
+    pthread_sigmask(SIG_BLOCK, &pipe, &old_);
+  }
+  ~NoSigpipe() {
+    if (!sigismember(&pendingBefore_, SIGPIPE)) {
+      sigset_t pipe;
+      sigemptyset(&pipe);
+      sigaddset(&pipe, SIGPIPE);
+      timespec zero{0, 0};
+      while (sigtimedwait(&pipe, nullptr, &zero) > 0) {
+      }
+    }
+    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+  }
+
+private:
+  sigset_t old_, pendingBefore_;
+};
 
 // A byte stream over a plain or TLS socket.
 class Stream {
@@ -199,6 +230,7 @@ UpdateReply HttpsGet(const std::string& url, int timeoutMs) {
   UpdateReply reply;
   Url u;
   if (!ParseUrl(url, u)) return reply;
+  NoSigpipe guard;
   Stream s;
   if (!s.open(u, timeoutMs)) return reply;
   bool defaultPort = u.port == (u.tls ? "443" : "80");
