@@ -12,6 +12,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -73,6 +74,8 @@ bool SendAll(SSL* ssl, int fd, const std::string& data) {
 
 void TestWebServer::TrustTestCertificate() {
   if (!g_certFile.empty()) return;
+  // A client that gives up mid-handshake must not end the test process.
+  signal(SIGPIPE, SIG_IGN);
   const char* tmp = std::getenv("TMPDIR");
   std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/mirvanel-cert-XXXXXX";
   if (!mkdtemp(folder.data())) throw std::runtime_error("mkdtemp");
