@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "common/FieldScrambler.h"
 #include "platform/TextCodec.h"
 #include "updater/ListHelpers.h"
 
@@ -94,7 +95,7 @@ UpdateLine ParseUpdateLine(std::string_view line) {
   }
   if (fields.size() >= 6) return FileLine(fields, false);
   // Registry lines are never scrambled: what unscrambles can only be a file line.
-  std::string plain = FromExchangeText(DecryptStr(line, kListKey));
+  std::string plain = FromExchangeText(DecryptStr(line, kScrambleKey));
   fields.clear();
   SplitString(plain, fields, ',');
   if (fields.size() < 6) return l;

@@ -1,14 +1,11 @@
 // One line of the update list, read the way every copy of the program reads it.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace mirvanel::updater {
-
-inline constexpr uint16_t kListKey = 0x71E4;
 
 struct UpdateLine {
   enum class Kind { Skip, Comment, Registry, File };

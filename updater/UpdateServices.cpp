@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "common/RegistryHelpers.h"
 #include "updater/HttpsGet.h"
 
 extern char** environ;
@@ -38,10 +39,12 @@ int Wait(pid_t pid) {
 UpdateServices SystemUpdateServices() {
   UpdateServices s;
   s.get = [](const std::string& url) { return HttpsGet(url, kTimeoutMs); };
-  // Until the registry store is linked in, version keys read as missing and
-  // registry lines are only logged.
-  s.readRegString = [](const std::string&, std::string&) { return false; };
-  s.writeRegString = [](const std::string&, const std::string&) { return false; };
+  s.readRegString = [](const std::string& path, std::string& value) {
+    return ReadRegString(HKEY_LOCAL_MACHINE, path, value);
+  };
+  s.writeRegString = [](const std::string& path, const std::string& value) {
+    return WriteRegString(HKEY_LOCAL_MACHINE, path, value);
+  };
   s.run = [](const std::vector<std::string>& argv) { return Spawn(argv, false) > 0; };
   s.runAndWait = [](const std::vector<std::string>& argv) {
     pid_t pid = Spawn(argv, false);

@@ -15,7 +15,7 @@
 
 #include "platform/TextCodec.h"
 #include "tests/support/TestSupport.h"
-#include "tests/updater/Scramble.h"
+#include "common/FieldScrambler.h"
 #include "tests/updater/TestWebServer.h"
 #include "tests/updater/UpdateHarness.h"
 #include "updater/PendingFiles.h"
@@ -108,7 +108,7 @@ void RunCase(const Case& c, TestWebServer& https, TestWebServer& http) {
   for (std::string line : c.list) {
     Replace(line, "$S", https.base());
     Replace(line, "$H", http.base());
-    if (line.rfind("ENC:", 0) == 0) line = EncryptStr(line.substr(4), updater::kListKey);
+    if (line.rfind("ENC:", 0) == 0) line = EncryptStr(line.substr(4), kScrambleKey);
     text += line + "\r\n";
   }
   std::string listPath = "/list-" + std::to_string(reinterpret_cast<uintptr_t>(&c));

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "common/RegistryHelpers.h"
 #include "common/UpdateOwner.h"
 #include "platform/ModuleVersion.h"
 #include "tests/support/TestSupport.h"
@@ -55,7 +56,9 @@ TEST(UpdateExports, ThroughTheLoadedLibrary) {
   server.serve("/f/data", {200, "data"});
   server.serve("/list", {200, "# the program's own list\r\n"
                               "{UPDATEPATH}bin\\,hello.sh,,1,1," + server.base() + "/f/script\r\n"
-                              "{UPDATEPATH}js\\,a.js,,1,0," + server.base() + "/f/data\r\n"
+                              "{registry},software\\mirvanel\\config\\c_from_list,목록\r\n"
+                              "{registry},software\\mirvanel\\config\\c_four,a,b\r\n"
+                              "{UPDATEPATH}js\\,a.js,software\\mirvanel\\update\\a.js,1.2,0," + server.base() + "/f/data\r\n"
                               "{UPDATEPATH}..\\,escape,,1,0," + server.base() + "/f/data\r\n"});
 
   Library lib(prog + "/libgestrel.so");
@@ -77,6 +80,14 @@ TEST(UpdateExports, ThroughTheLoadedLibrary) {
   EXPECT_EQ(ReadFile(ran), "ran\n");
   EXPECT_EQ(ReadFile(prog + "/js/a.js.update"), "data");
   EXPECT_FALSE(std::filesystem::exists(Real(dir.path()) + "/escape.update"));
+
+  // Registry lines and version keys land in the shared registry store.
+  std::string value = "unset";
+  EXPECT_TRUE(ReadRegString(HKEY_LOCAL_MACHINE, "software\\mirvanel\\config\\c_from_list", value));
+  EXPECT_EQ(value, "목록");
+  EXPECT_FALSE(ReadRegString(HKEY_LOCAL_MACHINE, "software\\mirvanel\\config\\c_four", value));
+  EXPECT_TRUE(ReadRegString(HKEY_LOCAL_MACHINE, "software\\mirvanel\\update\\a.js", value));
+  EXPECT_EQ(value, "1.2");
 
   EXPECT_EQ(findupdate(&record), 1);
   EXPECT_EQ(owner.notices.size(), 1u);

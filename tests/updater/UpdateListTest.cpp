@@ -9,7 +9,7 @@
 
 #include "platform/TextCodec.h"
 #include "tests/support/TestSupport.h"
-#include "tests/updater/Scramble.h"
+#include "common/FieldScrambler.h"
 #include "updater/PendingFiles.h"
 #include "updater/UpdateLine.h"
 #include "updater/UpdateTarget.h"
@@ -85,7 +85,7 @@ TEST(UpdateListLines, ScrambledLineIsUnscrambledAndSplitAgain) {
   std::string message;
   ASSERT_TRUE(Utf8ToCp949("업데이트?", message));
   std::string plain = "{UPDATEPATH}js\\,a.js,,2.0,90,https://h/a.js," + message;
-  UpdateLine l = ParseUpdateLine(test::EncryptStr(plain, kListKey));
+  UpdateLine l = ParseUpdateLine(EncryptStr(plain, kScrambleKey));
   ASSERT_EQ(l.kind, Kind::File);
   EXPECT_TRUE(l.scrambled);
   EXPECT_EQ(l.folder, "{UPDATEPATH}js/");
@@ -93,9 +93,9 @@ TEST(UpdateListLines, ScrambledLineIsUnscrambledAndSplitAgain) {
   EXPECT_EQ(l.message, "업데이트?");
 
   // A scrambled text with fewer than six fields is skipped.
-  EXPECT_EQ(ParseUpdateLine(test::EncryptStr("a,b,c", kListKey)).kind, Kind::Skip);
+  EXPECT_EQ(ParseUpdateLine(EncryptStr("a,b,c", kScrambleKey)).kind, Kind::Skip);
   // Registry lines are never scrambled: one that unscrambles to a registry line is skipped.
-  EXPECT_EQ(ParseUpdateLine(test::EncryptStr("{registry},a\\b,c", kListKey)).kind, Kind::Skip);
+  EXPECT_EQ(ParseUpdateLine(EncryptStr("{registry},a\\b,c", kScrambleKey)).kind, Kind::Skip);
 }
 
 TEST(UpdateVersions, Comparison) {
