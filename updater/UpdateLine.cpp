@@ -3,8 +3,8 @@
 #include <climits>
 
 #include "common/FieldScrambler.h"
+#include "common/TextHelpers.h"
 #include "platform/TextCodec.h"
-#include "updater/ListHelpers.h"
 
 namespace mirvanel::updater {
 namespace {

@@ -1,33 +1,64 @@
 #include "updater/UpdateServices.h"
 
-#include <spawn.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/wait.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 
+#include "common/FileHelpers.h"
 #include "common/RegistryHelpers.h"
-#include "updater/HttpsGet.h"
-
-extern char** environ;
+#include "common/THTTPSend.h"
 
 namespace mirvanel::updater {
 namespace {
 
-constexpr int kTimeoutMs = 90000;
+// TLS goes through write(2), which raises SIGPIPE when the peer has gone; the
+// host must not die of that, so this thread holds the signal back while it
+// talks and discards what came meanwhile.
+class NoSigpipe {
+public:
+  NoSigpipe() {
+    sigset_t pipe = PipeSet();
+    sigpending(&pendingBefore_);
+    pthread_sigmask(SIG_BLOCK, &pipe, &old_);
+  }
+  ~NoSigpipe() {
+    if (!sigismember(&pendingBefore_, SIGPIPE)) {
+      sigset_t pipe = PipeSet();
+      timespec zero{0, 0};
+      while (sigtimedwait(&pipe, nullptr, &zero) > 0) {
+      }
+    }
+    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+  }
 
-pid_t Spawn(const std::vector<std::string>& args, bool searchPath) {
-  if (args.empty()) return -1;
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  int rc = searchPath ? posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ)
-                      : posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
-  return rc == 0 ? pid : -1;
+private:
+  static sigset_t PipeSet() {
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    return pipe;
+  }
+  sigset_t old_, pendingBefore_;
+};
+
+UpdateReply Get(const std::string& url) {
+  NoSigpipe guard;
+  THTTPSend http;
+  http.Clear();
+  UpdateReply reply;
+  // True only when the body arrived whole: its full Content-Length, the last
+  // chunk, or the server's close for a body of unknown length.
+  reply.complete = http.HTTPMethod("get", url);
+  reply.status = http.ResultCode;
+  reply.body = std::move(http.Document);
+  return reply;
 }
 
-int Wait(pid_t pid) {
+int Wait(int pid) {
   int status = 0;
   while (waitpid(pid, &status, 0) < 0)
     if (errno != EINTR) return -1;
@@ -38,19 +69,19 @@ int Wait(pid_t pid) {
 
 UpdateServices SystemUpdateServices() {
   UpdateServices s;
-  s.get = [](const std::string& url) { return HttpsGet(url, kTimeoutMs); };
+  s.get = Get;
   s.readRegString = [](const std::string& path, std::string& value) {
     return ReadRegString(HKEY_LOCAL_MACHINE, path, value);
   };
   s.writeRegString = [](const std::string& path, const std::string& value) {
     return WriteRegString(HKEY_LOCAL_MACHINE, path, value);
   };
-  s.run = [](const std::vector<std::string>& argv) { return Spawn(argv, false) > 0; };
+  s.run = [](const std::vector<std::string>& argv) { return RunProgram(argv, true) > 0; };
   s.runAndWait = [](const std::vector<std::string>& argv) {
-    pid_t pid = Spawn(argv, false);
+    int pid = RunProgram(argv, true);
     return pid > 0 ? Wait(pid) : -1;
   };
-  s.openAddress = [](const std::string& url) { Spawn({"xdg-open", url}, true); };
+  s.openAddress = [](const std::string& url) { RunProgram({"xdg-open", url}, true); };
   s.log = [](const std::string& text) { std::fprintf(stderr, "gestrel: %s\n", text.c_str()); };
   return s;
 }
