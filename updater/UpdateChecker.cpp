@@ -276,10 +276,6 @@ UpdateChecker::Next UpdateChecker::runFileLine(const UpdateLine& line, int numbe
 
 bool UpdateChecker::download(const UpdateLine& line, const std::string& savePath, bool inPlace, bool executable,
                              int number) {
-  if (!ForceFolders(Parent(savePath))) {
-    log(number, "cannot create the folder of " + savePath);
-    return false;
-  }
   UpdateReply reply = services_.get(line.address);
   if (reply.status != 200 || !reply.complete) {
     log(number, "download failed (status " + std::to_string(reply.status) + (reply.complete ? ")" : ", incomplete)"));
@@ -287,6 +283,11 @@ bool UpdateChecker::download(const UpdateLine& line, const std::string& savePath
   }
   if (!line.hash.empty() && Sha256Hex(reply.body) != Lower(line.hash)) {
     log(number, "download does not match its SHA-256");
+    return false;
+  }
+  // Folders are made only for a file that is there to be saved.
+  if (!ForceFolders(Parent(savePath))) {
+    log(number, "cannot create the folder of " + savePath);
     return false;
   }
   // A file saved in the target's place keeps the target's permission bits;
