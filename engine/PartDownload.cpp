@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/FileHelpers.h"
+#include "common/TextHelpers.h"
 #include "engine/TransferTexts.h"
 
 namespace mirvanel {
@@ -56,25 +58,16 @@ private:
 }  // namespace
 
 bool PartDownload::CleanFileName(std::string_view name, std::string& clean) {
-  clean.clear();
-  // A NUL would cut the path short at the system call, so it goes too.
-  for (char c : name)
-    if (c != '\0' && std::strchr("\\/:*?\"<>|", c) == nullptr) clean += c;
+  RemoveInvalidFileChars(name, clean);
+  // A NUL would cut the path short at the system call.
+  clean.erase(std::remove(clean.begin(), clean.end(), '\0'), clean.end());
   return !(clean.empty() || clean == "." || clean == "..");
 }
 
 std::string PartDownload::UniqueFileName(const std::string& path) {
-  if (!Exists(path)) return path;
-  const std::size_t slash = path.rfind('/');
-  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-  std::size_t dot = path.rfind('.');
-  if (dot == std::string::npos || dot <= nameStart) dot = path.size();
-  const std::string stem = path.substr(0, dot);
-  const std::string ext = path.substr(dot);
-  for (long n = 1;; ++n) {
-    std::string candidate = stem + "[" + std::to_string(n) + "]" + ext;
-    if (!Exists(candidate)) return candidate;
-  }
+  std::string unique = path;
+  GetUniqueFileName(path, unique);
+  return unique;
 }
 
 ExistAction PartDownload::ChooseTarget(std::string& target) {

@@ -27,23 +27,3 @@ std::string GaveUpText(int tries) { return std::to_string(tries) + "번 시도�
 
 }  // namespace mirvanel
 
-namespace mirvanel {
-
-std::string SizeText(std::int64_t size) {
-  auto scaled = [](std::int64_t value, std::int64_t unit, const char* suffix) {
-    // One decimal digit, dropped when it is 0; rounding to the nearest tenth.
-    const std::int64_t tenths = (value * 10 + unit / 2) / unit;
-    std::string text = std::to_string(tenths / 10);
-    if (tenths % 10) {
-      text += '.';
-      text += static_cast<char>('0' + tenths % 10);
-    }
-    return text + suffix;
-  };
-  if (size > 1073741824) return scaled(size, 1073741824, " G");
-  if (size > 1048576) return scaled(size, 1048576, " M");
-  if (size > 1024) return scaled(size, 1024, " Kb");
-  return std::to_string(size) + " b";
-}
-
-}  // namespace mirvanel

@@ -20,8 +20,3 @@ inline constexpr const char* kTransferErrorLead = "전송에러가 난";
 inline constexpr const char* kBadAddressLead = "잘못된 파일주소 입니다. 에러가 난";
 
 }  // namespace mirvanel
-
-namespace mirvanel {
-// " G", " M", " Kb" with at most one decimal digit, else the plain number + " b".
-std::string SizeText(std::int64_t size);
-}  // namespace mirvanel

@@ -1,46 +1,14 @@
 #include "engine/UploadIndexPost.h"
 
-#include <algorithm>
-#include <cctype>
 #include <random>
 
+#include "common/Base64.h"
 #include "common/FieldScrambler.h"
-#include "engine/UploadPartBody.h"
+#include "common/TextHelpers.h"
 #include "platform/TextCodec.h"
 
 namespace mirvanel {
 
-namespace {
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-// Host of scheme://[user@]host[:port]/..., lower-cased; empty without "://".
-std::string UrlHost(std::string_view url) {
-  const std::size_t scheme = url.find("://");
-  if (scheme == std::string_view::npos) return {};
-  std::string_view rest = url.substr(scheme + 3);
-  rest = rest.substr(0, rest.find_first_of("/?#"));
-  if (const std::size_t at = rest.rfind('@'); at != std::string_view::npos) rest = rest.substr(at + 1);
-  rest = rest.substr(0, rest.find(':'));
-  return Lower(rest);
-}
-
-// The lower-cased address cut at its first "?", then up to and including its
-// last "/"; "scheme://host" alone gets a "/".
-std::string BaseUrl(std::string_view url) {
-  std::string s = Lower(url.substr(0, url.find('?')));
-  const std::size_t scheme = s.find("://");
-  const std::size_t slash = s.rfind('/');
-  if (scheme != std::string::npos && (slash == std::string::npos || slash < scheme + 3)) return s + "/";
-  if (slash == std::string::npos) return s;
-  return s.substr(0, slash + 1);
-}
-
-}  // namespace
 
 std::string UploadIndexPost::Header(std::int64_t fileSize, std::int64_t parts, std::string_view fileName) {
   std::string header = std::string(kFilesMarker) + " " + std::to_string(fileSize) + "-" + std::to_string(parts) + "-";
@@ -60,7 +28,7 @@ std::string UploadIndexPost::AttachmentEntry(std::int64_t number, std::string_vi
 std::string UploadIndexPost::FileLinkList(const std::vector<std::string>& addresses) {
   std::string list;
   for (const auto& address : addresses) {
-    list += UploadPartBody::EncodeBase64(address);
+    list += Base64Encode(address);
     list += '|';
   }
   return list;
@@ -86,13 +54,17 @@ std::string UploadIndexPost::RandomMediaName() {
 
 std::string UploadIndexPost::RewriteAttachPath(std::string_view address, std::string_view loginurl) {
   static constexpr std::string_view kHost = "tt_attach_path";
-  if (UrlHost(address) != kHost) return std::string(address);
-  std::string folder = BaseUrl(loginurl) + "attachment";
+  std::string host;
+  GetURLHost(address, host);
+  if (host != kHost) return std::string(address);
+  std::string folder;
+  GetBaseURL(loginurl, folder);
+  folder += "attachment";
   // Whatever the login address's scheme, only host and path go in place of
   // the placeholder host: the address keeps its own scheme.
   if (const std::size_t scheme = folder.find("://"); scheme != std::string::npos) folder.erase(0, scheme + 3);
   std::string out(address);
-  const std::size_t at = Lower(out).find(kHost);
+  const std::size_t at = FindNoCase(out, kHost);
   out.replace(at, kHost.size(), folder);
   return out;
 }

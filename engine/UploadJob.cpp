@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/TextHelpers.h"
 #include "engine/PartPlan.h"
 #include "engine/TransferTexts.h"
 #include "engine/UploadIndexPost.h"
@@ -43,7 +44,9 @@ std::string UploadJob::MarkQuestion(const std::string& mark) {
 }
 
 std::string UploadJob::MarkValue(const std::string& now, std::size_t files, std::int64_t bytes) {
-  return "시작시간:" + now + ", 총파일갯수:" + std::to_string(files) + ", 총파일크기:" + SizeText(bytes);
+  std::string size;
+  FormatFileSize(bytes, size);
+  return "시작시간:" + now + ", 총파일갯수:" + std::to_string(files) + ", 총파일크기:" + size;
 }
 
 void UploadJob::Fail(const std::string& text) {
@@ -136,7 +139,9 @@ void UploadJob::UploadFile(int fd) {
   const std::int64_t size = OpenFileSize(fd);
   fileSize_ = size;
   if (size > limit) {
-    Fail("업로드 가능한 최대크기는 " + FormatThousands(limit) + " (" + SizeText(limit) + ") 입니다.");
+    std::string limitText;
+    FormatFileSize(limit, limitText);
+    Fail("업로드 가능한 최대크기는 " + FormatThousands(limit) + " (" + limitText + ") 입니다.");
     return;
   }
   // An index of no parts could never be read back as a file.

@@ -6,31 +6,14 @@
 #include <cerrno>
 #include <vector>
 
+#include "common/Base64.h"
+
 namespace mirvanel {
 
 std::int64_t OpenFileSize(int fd) {
   struct stat st {};
   if (fstat(fd, &st) != 0) return -1;
   return static_cast<std::int64_t>(st.st_size);
-}
-
-std::string UploadPartBody::EncodeBase64(const unsigned char* data, std::size_t length) {
-  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  out.reserve((length + 2) / 3 * 4);
-  std::size_t i = 0;
-  for (; i + 2 < length; i += 3) {
-    const std::uint32_t v = static_cast<std::uint32_t>(data[i]) << 16 | data[i + 1] << 8 | data[i + 2];
-    out += {kAlphabet[v >> 18], kAlphabet[v >> 12 & 63], kAlphabet[v >> 6 & 63], kAlphabet[v & 63]};
-  }
-  if (length - i == 1) {
-    const std::uint32_t v = static_cast<std::uint32_t>(data[i]) << 16;
-    out += {kAlphabet[v >> 18], kAlphabet[v >> 12 & 63], '=', '='};
-  } else if (length - i == 2) {
-    const std::uint32_t v = static_cast<std::uint32_t>(data[i]) << 16 | data[i + 1] << 8;
-    out += {kAlphabet[v >> 18], kAlphabet[v >> 12 & 63], kAlphabet[v >> 6 & 63], '='};
-  }
-  return out;
 }
 
 namespace {
@@ -64,7 +47,7 @@ UploadPartBody::Result UploadPartBody::Stream(int fd, std::int64_t start, std::i
                                                           : static_cast<std::int64_t>(kBlock));
     if (!ReadAt(fd, buffer.data(), want, offset)) return Result::FileChanged;
     offset += static_cast<std::int64_t>(want);
-    std::string text = EncodeBase64(buffer.data(), want);
+    std::string text = Base64Encode(std::string_view(reinterpret_cast<const char*>(buffer.data()), want));
     if (block && !block(text, want)) return Result::Stopped;
     if (!send(text.data(), text.size())) return Result::SendFailed;
   }

@@ -36,11 +36,6 @@ public:
   // announced length or the index.
   static Result Stream(int fd, std::int64_t start, std::int64_t size, std::int64_t fileSize, std::string_view head,
                        std::string_view tail, const Send& send, const Block& block);
-
-  static std::string EncodeBase64(const unsigned char* data, std::size_t length);
-  static std::string EncodeBase64(std::string_view bytes) {
-    return EncodeBase64(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-  }
 };
 
 // The current size of an open file; -1 when it cannot be read.
