@@ -71,6 +71,10 @@ bool FfmpegDecoder::open(AudioError* error) {
   if (!format_ || !packet_ || !frame_) return false;
   format_->pb = io_;
   format_->flags |= AVFMT_FLAG_CUSTOM_IO;
+  // Look no further into a file than its start needs: the rest may not have
+  // arrived yet.
+  format_->probesize = 64 * 1024;
+  format_->max_analyze_duration = AV_TIME_BASE / 2;
   format_->protocol_whitelist = av_strdup("");
   format_->format_whitelist = av_strdup(kAudioDemuxers);
   if (!format_->protocol_whitelist || !format_->format_whitelist) return false;
@@ -81,7 +85,14 @@ bool FfmpegDecoder::open(AudioError* error) {
     if (reader_.brokenOff()) *error = AudioError::Timeout;
     return false;
   }
-  if (avformat_find_stream_info(format_, nullptr) < 0) {
+  bool described = format_->nb_streams > 0;
+  for (unsigned i = 0; i < format_->nb_streams; ++i) {
+    const AVCodecParameters* p = format_->streams[i]->codecpar;
+    if (p->codec_type == AVMEDIA_TYPE_AUDIO && (p->sample_rate <= 0 || p->ch_layout.nb_channels <= 0)) {
+      described = false;
+    }
+  }
+  if (!described && avformat_find_stream_info(format_, nullptr) < 0) {
     if (reader_.brokenOff()) *error = AudioError::Timeout;
     return false;
   }
