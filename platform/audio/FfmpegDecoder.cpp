@@ -10,6 +10,7 @@ extern "C" {
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 namespace mirvanel {
 
@@ -57,6 +58,9 @@ FfmpegDecoder::~FfmpegDecoder() {
 }
 
 bool FfmpegDecoder::open(AudioError* error) {
+  // A damaged or hostile file must not fill the host's error output.
+  static std::once_flag quiet;
+  std::call_once(quiet, [] { av_log_set_level(AV_LOG_ERROR); });
   *error = AudioError::Memory;
   auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferSize));
   if (!buffer) return false;
