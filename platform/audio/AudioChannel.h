@@ -15,7 +15,7 @@
 
 #include "platform/audio/AudioDecoder.h"
 #include "platform/audio/AudioLibrary.h"
-#include "platform/audio/AudioOutput.h"
+#include "platform/audio/AudioOutputFactory.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/PeakingFilter.h"
 #include "platform/audio/SourceReader.h"

@@ -10,7 +10,7 @@
 
 #include "platform/audio/AudioChannel.h"
 #include "platform/audio/AudioLibrary.h"
-#include "platform/audio/AudioOutput.h"
+#include "platform/audio/AudioOutputFactory.h"
 
 namespace mirvanel {
 

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
 namespace mirvanel {
 
@@ -20,16 +19,6 @@ public:
   virtual void resume() = 0;
   // Drops what was written but not heard (a seek or a stop).
   virtual void flush() = 0;
-};
-
-class AudioOutputFactory {
-public:
-  // Whether there is a device to play on; Init fails without one.
-  virtual bool available() noexcept = 0;
-  virtual std::unique_ptr<AudioOutput> open(uint32_t rate, int channels) noexcept = 0;
-
-protected:
-  ~AudioOutputFactory() = default;
 };
 
 }  // namespace mirvanel

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/audio/AudioOutput.h"
+#include "platform/audio/AudioOutputFactory.h"
 
 namespace mirvanel {
 

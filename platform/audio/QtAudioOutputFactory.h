@@ -3,7 +3,7 @@
 // there is no output and Init fails.
 #pragma once
 
-#include "platform/audio/AudioOutput.h"
+#include "platform/audio/AudioOutputFactory.h"
 
 namespace mirvanel {
 
