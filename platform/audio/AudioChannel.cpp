@@ -45,6 +45,7 @@ void AudioChannel::run() {
   if (ok) {
     decoder_ = AudioDecoder::open(reader_, &error);
     ok = decoder_ != nullptr;
+    if (!ok && error != AudioError::Timeout && source_->failure() != AudioError::Ok) error = source_->failure();
   }
   if (ok) {
     rate_ = decoder_->rate();

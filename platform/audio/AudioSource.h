@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/audio/AudioLibrary.h"
+
 namespace mirvanel {
 
 class AudioSource {
@@ -25,6 +27,8 @@ public:
   virtual int64_t downloaded() { return size(); }
   // Called once when the stream goes away.
   virtual void close() {}
+  // Why the source gave no data, when it knows better than "not audio".
+  virtual AudioError failure() { return AudioError::Ok; }
 };
 
 }  // namespace mirvanel
