@@ -60,7 +60,7 @@ FfmpegDecoder::~FfmpegDecoder() {
 bool FfmpegDecoder::open(AudioError* error) {
   // A damaged or hostile file must not fill the host's error output.
   static std::once_flag quiet;
-  std::call_once(quiet, [] { av_log_set_level(AV_LOG_ERROR); });
+  std::call_once(quiet, [] { av_log_set_level(AV_LOG_FATAL); });
   *error = AudioError::Memory;
   auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferSize));
   if (!buffer) return false;
@@ -73,6 +73,9 @@ bool FfmpegDecoder::open(AudioError* error) {
   packet_ = av_packet_alloc();
   frame_ = av_frame_alloc();
   if (!format_ || !packet_ || !frame_) return false;
+  // Without a known size the demuxers must not look for the end (a WAV
+  // reader would go looking for chunks after the samples and wait there).
+  if (reader_.size() < 0) io_->seekable = 0;
   format_->pb = io_;
   format_->flags |= AVFMT_FLAG_CUSTOM_IO;
   // Look no further into a file than its start needs: the rest may not have

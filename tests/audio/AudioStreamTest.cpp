@@ -27,7 +27,8 @@ constexpr size_t kWavOpens = 80000;
 // "not yet". Records where and when the callbacks ran.
 class GrowingFile {
 public:
-  explicit GrowingFile(std::string bytes) : bytes_(std::move(bytes)) {}
+  explicit GrowingFile(std::string bytes, bool tellsLength = true)
+      : bytes_(std::move(bytes)), tellsLength_(tellsLength) {}
 
   void arrive(size_t bytes) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -53,7 +54,7 @@ private:
         ++closes_;
         return 0;
       case kAudioFileLength:
-        return static_cast<int64_t>(bytes_.size());
+        return tellsLength_ ? static_cast<int64_t>(bytes_.size()) : -1;
       case kAudioFileSeek:
         if (param1 < 0 || static_cast<size_t>(param1) > bytes_.size()) return 0;
         position_ = static_cast<size_t>(param1);
@@ -71,6 +72,7 @@ private:
   }
 
   const std::string bytes_;
+  const bool tellsLength_;
   const std::thread::id creator_ = std::this_thread::get_id();
   std::mutex mutex_;
   size_t available_ = 0;
@@ -126,6 +128,20 @@ TEST_F(StreamTest, GrowingFileStallsAndResumes) {
     file.freed();
     EXPECT_EQ(file.closes(), 1) << name;
   }
+}
+
+TEST_F(StreamTest, SourceWithoutLengthPlaysToItsEnd) {
+  GrowingFile file(WavBytes(Sine(44100, 2, 0.5, 440, 0.5)), false);
+  file.arrive(kWavOpens);
+  AudioHandle h = engine_.StreamCreateFileUser(GrowingFile::Proc, &file, 0);
+  ASSERT_NE(h, 0u) << engine_.ErrorGetCode();
+  EXPECT_EQ(engine_.StreamGetFilePosition(h, kAudioFilePosEnd), -1);
+  ASSERT_TRUE(engine_.StreamPlay(h, false, 0));
+  ASSERT_TRUE(WaitFor([&] { return engine_.ChannelIsActive(h) == kAudioStalled; }));
+  file.arrive(file.size());
+  ASSERT_TRUE(WaitFor([&] { return engine_.ChannelIsActive(h) == kAudioStopped; }));
+  EXPECT_NEAR(engine_.ChannelBytes2Seconds(h, engine_.ChannelGetPosition(h)), 0.5, 0.001);
+  EXPECT_TRUE(engine_.StreamFree(h));
 }
 
 TEST_F(StreamTest, SeekBackWhileStalledPlaysAgain) {
