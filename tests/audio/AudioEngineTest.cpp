@@ -165,10 +165,11 @@ TEST_F(EngineTest, PlayPauseResumeStopAndEnd) {
   EXPECT_EQ(engine_.ChannelIsActive(h), kAudioPaused);
   EXPECT_FALSE(engine_.ChannelPause(h));
   EXPECT_EQ(engine_.ErrorGetCode(), Code(AudioError::Already));
-  std::this_thread::sleep_for(60ms);  // a block under way when pausing still lands
+  int64_t atPause = engine_.ChannelGetPosition(h);
+  std::this_thread::sleep_for(150ms);
   int64_t paused = engine_.ChannelGetPosition(h);
-  std::this_thread::sleep_for(120ms);
-  EXPECT_EQ(engine_.ChannelGetPosition(h), paused);
+  // Only the block under way when pausing (1024 frames) may still land.
+  EXPECT_LE(paused - atPause, 1024 * 4);
   EXPECT_LT(paused, length);
 
   ASSERT_TRUE(engine_.ChannelResume(h));
