@@ -16,10 +16,9 @@ AudioLibraryLoader::AudioLibraryLoader(const std::string& path) {
 }
 
 AudioLibraryLoader::~AudioLibraryLoader() {
-  if (!handle_) return;
-  // Streams must not outlive the code that plays them.
-  library_->Free();
-  dlclose(handle_);
+  // The library object is shared by every loader in the process; when the
+  // last one lets go, unloading runs its destructor, which ends every stream.
+  if (handle_) dlclose(handle_);
 }
 
 }  // namespace mirvanel

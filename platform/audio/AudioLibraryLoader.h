@@ -1,5 +1,6 @@
 // Loads libmirvanel_audio.so at run time. A missing file or factory counts as
-// "not loaded"; whoever uses the library carries on without sound.
+// "not loaded"; whoever uses the library carries on without sound. Every
+// loader in the process reaches the same library object.
 #pragma once
 
 #include <string>
