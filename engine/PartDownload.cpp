@@ -185,7 +185,8 @@ bool PartDownload::FetchPart(const Job& job, int fd, const std::string& entry, s
     const PartSource::Reply reply = source_.Get(address, [&](const PartSource::Reply& head, char* data,
                                                              std::size_t length) {
       // Only a 200 body is the part; an error page must never reach the file.
-      if (head.status != 200) return false;
+      // Nothing more is written once the job is cancelled.
+      if (head.status != 200 || host_.Terminated()) return false;
       if (!WriteAt(fd, data, length, position)) {
         writeFailed = true;
         return false;
