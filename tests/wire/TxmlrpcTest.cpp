@@ -377,6 +377,9 @@ TEST(Txmlrpc, Iso8601Dates) {
   DateTime last = 0;
   ASSERT_TRUE(EncodeDateTime(2008, 12, 31, 23, 59, 59, last));
   EXPECT_EQ(DateTimeToIso8601(last), "20081231T23:59:59Z");
+  // A clock read with milliseconds still writes the second it is in, not the next one.
+  EXPECT_EQ(DateTimeToIso8601(last + 0.7 / 86400.0), "20081231T23:59:59Z");
+  EXPECT_EQ(DateTimeToIso8601(last + 0.99999 / 86400.0), "20090101T00:00:00Z");
   const char* sameMoment[] = {
       "20081231T23:59:59Z", "20081231T23:59:59", "2008-12-31T23:59:59", "2008-12-31T23:59:59+09:00",
       "2008-12-31 23:59:59", "20081231T23:59:59-0500", "20081231T235959", " 20081231T23:59:59.250Z ",
