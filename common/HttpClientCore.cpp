@@ -281,6 +281,9 @@ bool HttpClientCore::HTTPMethod(const std::string& methodIn, const std::string& 
   std::string firstStatus;
   std::vector<std::string> firstHeaders;
   bool haveFirst = false;
+  // The body was announced but, refused at the handshake, never sent: the
+  // server may still wait for it, so this connection cannot carry another request.
+  bool bodyWithheld = false;
   if (Status100 && sending && Protocol == "1.1") {
     if (!Sock->SendString(headText, Timeout)) return fail();
     std::string line;
@@ -305,6 +308,7 @@ bool HttpClientCore::HTTPMethod(const std::string& methodIn, const std::string& 
     } else {
       firstStatus = line;
       haveFirst = true;
+      bodyWithheld = true;
     }
   } else if (!UploadMode) {
     if (!Document.empty() && static_cast<int64_t>(Document.size()) < kOneWriteLimit) {
@@ -362,7 +366,7 @@ bool HttpClientCore::HTTPMethod(const std::string& methodIn, const std::string& 
     if (Sock->LastError() != net::NetError::None) return fail();
   }
 
-  bool toClose = Protocol != "1.1";
+  bool toClose = Protocol != "1.1" || bodyWithheld;
   int64_t size = -1;
   if (statusSeen) {
     // Header lines already read with a refusal of the handshake are not read again.

@@ -323,6 +323,34 @@ TEST(HttpClient, HundredContinue) {
   }
 }
 
+// A server that refuses the body at once but keeps the connection still
+// expects the announced body before the next request. The body never comes,
+// so the client must not send its next request on that connection.
+TEST(HttpClient, ARefusedHandshakeDoesNotLeaveItsConnectionForTheNextRequest) {
+  ScriptedServer server([](ScriptedServer& s, net::TcpSocket& c) {
+    RawRequest r;
+    while (s.ReadHead(c, r)) {
+      if (r.Header("Expect") == "100-continue") {
+        c.SendString("HTTP/1.1 413 Payload Too Large\r\nContent-Length: 0\r\n\r\n");
+        c.RecvBuffer(std::stoll(r.Header("Content-Length")), 10000);
+        if (c.LastError() != net::NetError::None) return;
+      } else {
+        c.SendString("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+      }
+    }
+  });
+  httpupload::THTTPSend2 http;
+  http.Protocol = "1.1";
+  http.Status100 = true;
+  http.Timeout = 5000;
+  http.Document = "abcdef";
+  ASSERT_TRUE(http.HTTPMethod("PUT", server.Url("/1")));
+  EXPECT_EQ(http.ResultCode, 413);
+  ASSERT_TRUE(http.HTTPMethod("GET", server.Url("/2")));
+  EXPECT_EQ(http.Document, "ok");
+  EXPECT_EQ(server.Requests().back().Lines().at(0), "GET /2 HTTP/1.1");
+}
+
 TEST(HttpClient, CookiesFollowTheHostThatSetThem) {
   ScriptedServer server([](ScriptedServer& s, net::TcpSocket& c) {
     RawRequest r;
