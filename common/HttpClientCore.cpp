@@ -82,6 +82,18 @@ bool ParseInt64(const std::string& text, int64_t& out) {
   return true;
 }
 
+// A chunk's size: hex digits only, within 63 bits. Anything else is a broken
+// body, not its end (a lenient reading of "zz" as 0 would end it as complete).
+bool ParseChunkSize(const std::string& hex, int64_t& size) {
+  size = 0;
+  for (char c : hex) {
+    int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (d < 0 || size > (INT64_MAX >> 4)) return false;
+    size = size * 16 + d;
+  }
+  return true;
+}
+
 bool DomainCovers(const std::string& domain, bool hostOnly, const std::string& host) {
   if (EqualsNoCase(domain, host)) return true;
   if (hostOnly || domain.empty()) return false;
@@ -454,8 +466,8 @@ bool HttpClientCore::ReadChunked() {
     line = Trim(line);
     std::string hex = line.substr(0, line.find_first_of(" ;"));
     if (hex.empty()) continue;  // the line break that ends a chunk's data
-    int64_t size = HexToInt64(hex);
-    if (size < 0) return false;
+    int64_t size = 0;
+    if (!ParseChunkSize(hex, size)) return false;
     if (size == 0) {
       // Trailer lines up to the empty one, so a kept connection starts clean.
       for (std::string t = Sock->RecvLine(Timeout); !t.empty(); t = Sock->RecvLine(Timeout)) {
