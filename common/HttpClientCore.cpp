@@ -12,6 +12,9 @@ namespace mirvanel {
 namespace {
 
 constexpr int64_t kOneWriteLimit = 65536;
+// Each header line is capped by the connection; this caps their sum, so a
+// host we do not control cannot fill memory with a head that never ends.
+constexpr size_t kMaxHeadBytes = 16 * net::kMaxLineLength;
 
 struct ParsedUrl {
   std::string protocol, user, password, host, port, path;
@@ -302,7 +305,12 @@ bool HttpClientCore::HTTPMethod(const std::string& methodIn, const std::string& 
     do line = Sock->RecvLine(Timeout);
     while (line.empty() && Sock->LastError() == net::NetError::None);
     if (Sock->LastError() != net::NetError::None) return fail();
-    for (std::string h = Sock->RecvLine(Timeout); !h.empty(); h = Sock->RecvLine(Timeout)) firstHeaders.push_back(h);
+    size_t headBytes = 0;
+    for (std::string h = Sock->RecvLine(Timeout); !h.empty(); h = Sock->RecvLine(Timeout)) {
+      headBytes += h.size() + 2;
+      if (headBytes > kMaxHeadBytes) return fail();
+      firstHeaders.push_back(h);
+    }
     if (Sock->LastError() != net::NetError::None) return fail();
     firstHeaders.push_back("");
     size_t sp = line.find(' ');
@@ -382,7 +390,7 @@ bool HttpClientCore::HTTPMethod(const std::string& methodIn, const std::string& 
   int64_t size = -1;
   if (statusSeen) {
     // Header lines already read with a refusal of the handshake are not read again.
-    size_t replay = 0;
+    size_t replay = 0, headBytes = 0;
     for (;;) {
       std::string h;
       if (replay < firstHeaders.size()) {
@@ -390,6 +398,8 @@ bool HttpClientCore::HTTPMethod(const std::string& methodIn, const std::string& 
       } else {
         h = Sock->RecvLine(Timeout);
         if (Sock->LastError() != net::NetError::None) return fail();
+        headBytes += h.size() + 2;
+        if (headBytes > kMaxHeadBytes) return fail();
       }
       Headers.push_back(h);
       if (h.empty()) break;

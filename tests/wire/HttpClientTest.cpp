@@ -575,5 +575,22 @@ TEST(HttpClient, OverlongHeaderLineFailsTheRequest) {
   EXPECT_EQ(http.Sock->LastError(), net::NetError::LineTooLong);
 }
 
+// Every line short enough, but the head never comes to its empty line: the
+// client gives up instead of keeping line after line in memory.
+TEST(HttpClient, AHeadWithoutEndFailsTheRequest) {
+  ScriptedServer server([](ScriptedServer& s, net::TcpSocket& c) {
+    RawRequest r;
+    if (!s.ReadRequest(c, r) || !c.SendString("HTTP/1.0 200 OK\r\n")) return;
+    const std::string line = "X-Pad: " + std::string(1000, 'p') + "\r\n";
+    for (int i = 0; i < 8192 && !s.Stopping(); ++i)
+      if (!c.SendString(line, 5000)) return;
+    c.SendString("\r\nok");
+  });
+  httpupload::THTTPSend2 http;
+  http.Timeout = 5000;
+  EXPECT_FALSE(http.HTTPMethod("GET", server.Url()));
+  EXPECT_TRUE(http.AliveHost.empty());
+}
+
 }  // namespace
 }  // namespace mirvanel
