@@ -516,23 +516,28 @@ std::string TcpSocket::RecvPacket(int timeoutMs) {
 }
 
 bool TcpSocket::RecvBufferToStream(std::ostream* stream, int64_t length, int timeoutMs) {
+  // A stream that stops taking data (a full disk) fails the read: the body was not stored.
   return RecvChunks(length, timeoutMs, [stream](const std::string& data) {
     if (stream) stream->write(data.data(), static_cast<std::streamsize>(data.size()));
+    return !stream || !stream->fail();
   });
 }
 
 bool TcpSocket::RecvBufferToString(std::string& out, int64_t length, int timeoutMs) {
-  return RecvChunks(length, timeoutMs, [&out](const std::string& data) { out += data; });
+  return RecvChunks(length, timeoutMs, [&out](const std::string& data) {
+    out += data;
+    return true;
+  });
 }
 
-bool TcpSocket::RecvChunks(int64_t length, int timeoutMs, const std::function<void(const std::string&)>& sink) {
+bool TcpSocket::RecvChunks(int64_t length, int timeoutMs, const std::function<bool(const std::string&)>& sink) {
   lastError_ = NetError::None;
   while (length > 0) {
     int64_t chunk = std::min(length, kStreamChunk);
     std::string data = RecvBuffer(chunk, timeoutMs);
     if (!data.empty()) {
       if (OnDataReceived) OnDataReceived(*this, data.data(), static_cast<int64_t>(data.size()));
-      sink(data);
+      if (!sink(data)) return Fail(NetError::Other, "cannot store the received data");
     }
     if (lastError_ != NetError::None) return false;
     length -= chunk;

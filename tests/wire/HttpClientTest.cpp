@@ -488,6 +488,47 @@ TEST(HttpClient, BodyToCallerSendsKnownLengthsToTheStreamAndUnknownToTheEvent) {
   }
 }
 
+// A stream that takes so many bytes and then no more, as a file on a full disk.
+class FullAfter : public std::streambuf {
+public:
+  explicit FullAfter(std::streamsize room) : room_(room) {}
+
+protected:
+  std::streamsize xsputn(const char*, std::streamsize n) override {
+    std::streamsize taken = std::min(n, room_);
+    room_ -= taken;
+    return taken;
+  }
+  int_type overflow(int_type c) override {
+    if (room_ == 0 || traits_type::eq_int_type(c, traits_type::eof())) return traits_type::eof();
+    --room_;
+    return c;
+  }
+
+private:
+  std::streamsize room_;
+};
+
+TEST(HttpClient, ABodyTheStreamCannotTakeFailsTheRequest) {
+  const std::string big(200000, 'b');
+  struct Case {
+    const char* name;
+    std::string reply;
+  } cases[] = {
+      {"identity", "HTTP/1.0 200 OK\r\nContent-Length: 200000\r\n\r\n" + big},
+      {"chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n30d40\r\n" + big + "\r\n0\r\n\r\n"},
+  };
+  for (const Case& c : cases) {
+    ScriptedServer server(Answer(c.reply));
+    FullAfter full(100000);
+    std::ostream stream(&full);
+    httpupload::THTTPSend2 http;
+    http.BodyToCaller = true;
+    http.BodyStream = &stream;
+    EXPECT_FALSE(http.HTTPMethod("GET", server.Url())) << c.name;
+  }
+}
+
 TEST(HttpClient, ChunkedBodiesGoToTheStreamChunkByChunk) {
   ScriptedServer server(Answer("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n"
                                "3\r\nabc\r\n2\r\nde\r\n0\r\nX-Trailer: t\r\n\r\n"));
