@@ -267,6 +267,12 @@ bool TcpSocket::StartTls(const std::string& hostIn, int timeoutMs) {
   ctx_ = SSL_CTX_new(TLS_client_method());
   if (!ctx_) return Fail(NetError::Tls, SslErrorText());
   SSL_CTX_set_min_proto_version(ctx_, TLS1_2_VERSION);
+#ifdef SSL_OP_IGNORE_UNEXPECTED_EOF
+  // Many servers close without the TLS closing message. That close must read
+  // as a close (it ends a body of unknown length); bodies of known length still
+  // fail when it cuts them short.
+  SSL_CTX_set_options(ctx_, SSL_OP_IGNORE_UNEXPECTED_EOF);
+#endif
   SSL_CTX_set_default_verify_paths(ctx_);
   SSL_CTX_set_verify(ctx_, SSL_VERIFY_PEER, nullptr);
   ssl_ = SSL_new(ctx_);
