@@ -223,7 +223,11 @@ void Txmlrpc::ParseResponse(std::string_view reply, int mode, const std::string&
     }
     int nodeType = xmlTextReaderNodeType(reader.get());
     if (nodeType == XML_READER_TYPE_ELEMENT) {
-      if (xmlTextReaderIsEmptyElement(reader.get())) continue;
+      if (xmlTextReaderIsEmptyElement(reader.get())) {
+        // Not read, but a child all the same: the value around it is not bare text.
+        if (state & kInValue) untyped = false;
+        continue;
+      }
       const xmlChar* raw = xmlTextReaderConstLocalName(reader.get());
       std::string tag = LowerCase(raw ? reinterpret_cast<const char*>(raw) : "");
       bool startsValue = false;

@@ -295,6 +295,7 @@ TEST(Txmlrpc, OddValues) {
       {"cdata", ""},            // CDATA is not read
       {"empty", ""},            // nor is an empty-element tag
       {"spaced", "  kept  "},   // whitespace beside the typed child is not part of it
+      {"spacedEmpty", ""},      // nor beside an empty one: the value is not bare text
       {"entity", "ab"},         // a declared entity is never expanded
       {"bare", "plain & text"},
       {"base64", ""},
