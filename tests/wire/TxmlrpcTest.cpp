@@ -284,6 +284,25 @@ TEST(Txmlrpc, ACutOffReplyIsAFailureWhereverItIsCut) {
   }
 }
 
+// Some hosts append their own markup or a notice after every page. The reply
+// before it is whole, so it reads as the blog sent it; a reply cut before its
+// end stays a failure (above).
+TEST(Txmlrpc, TextAfterACompleteReplyDoesNotSpoilIt) {
+  const std::string whole = Reply("new_post.xml");
+  for (const char* tail : {"<script>track()</script>\n", "\nNotice: undefined index in x.php on line 3\n",
+                           "<!-- served in 0.1 s -->\n<p>unclosed", "</extra>"}) {
+    Txmlrpc x;
+    x.ParseResponse(whole + tail, Txmlrpc::kParamMode);
+    EXPECT_FALSE(x.Fault()) << tail;
+    EXPECT_EQ(x.GetValue(""), "123") << tail;
+    test::TempDir dir;
+    test::WriteFile(dir.file("reply.xml"), whole + tail);
+    x.ParseResponse({}, Txmlrpc::kParamMode, dir.file("reply.xml"));
+    EXPECT_FALSE(x.Fault()) << "from a file: " << tail;
+    EXPECT_EQ(x.GetValue(""), "123") << "from a file: " << tail;
+  }
+}
+
 TEST(Txmlrpc, OddValues) {
   Txmlrpc x;
   x.ParseResponse(Reply("odd_values.xml"), Txmlrpc::kStructMode);
