@@ -1,0 +1,139 @@
+// The account of the blog that is logged in and the local catalogue "main.db"
+// that mirrors which files are stored on which account.
+//
+// One instance lives for the whole run. The login thread, the catalogue
+// rebuild and the GUI thread all use it, so every catalogue call is serialised
+// on one lock and the account fields on another; neither lock is held while
+// talking to the blog. Catalogue failures throw ESqliteError with SQLite's
+// message; blog calls report an error text instead.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/ESqliteError.h"
+#include "engine/TSqlite.h"
+#include "engine/Tcategory.h"
+#include "engine/Tfilerec.h"
+#include "engine/Tloginrec.h"
+
+namespace mirvanel {
+
+// A consistent copy of the account fields, as a transfer thread takes it when
+// it is created.
+struct TtistoryAccount {
+  std::int32_t loginid = 0;  // catalogue id of the account, 0 = none
+  std::string apiurl;
+  std::string loginurl;
+  std::string userid;
+  std::string password;
+  std::int32_t splitsize = 0;  // MiB
+  std::string blogurl;
+  std::string blogid;
+  std::string blogname;
+};
+
+class Ttistory {
+public:
+  static constexpr int kBusyTimeoutMs = 1000;
+  static constexpr int kSearchLimit = 500;
+
+  // Opens (creating when missing) the catalogue: "main.db" in the data folder
+  // unless another path is given. Throws ESqliteError.
+  explicit Ttistory(const std::string& cataloguePath = {});
+  ~Ttistory();
+  Ttistory(const Ttistory&) = delete;
+  Ttistory& operator=(const Ttistory&) = delete;
+
+  static std::string DefaultCataloguePath();
+  const std::string& CataloguePath() const { return cataloguePath_; }
+
+  // --- Account fields ---
+  // A new login replaces the fields the user entered; the blog fields and
+  // the login id are found again by GetUsersBlogs and FindOrAddLogin.
+  void SetLogin(const std::string& apiurl, const std::string& loginurl, const std::string& userid,
+                const std::string& password, std::int32_t splitsize);
+  TtistoryAccount Account() const;
+  std::string ApiUrl() const;
+  std::string UserId() const;
+  std::string BlogId() const;
+  std::string BlogName() const;
+  std::int32_t LoginId() const;
+  std::int32_t SplitSize() const;
+
+  // --- Categories (folders) ---
+  std::vector<Tcategory> Categories() const;
+  // Empty when unknown; ids are compared ignoring case.
+  std::string CategoryNameById(std::string_view id) const;
+
+  // --- Logins ---
+  // The current account's catalogue id, adding its row when missing; also
+  // becomes the login id field.
+  std::int32_t FindOrAddLogin();
+  std::int32_t FindLoginId(const std::string& apiurl, const std::string& userid);
+  // Appends every kept account in catalogue order.
+  void LoadLogins(std::vector<Tloginrec>& list);
+  // Updates an account already in the catalogue; does nothing for another.
+  void SaveLogin(const Tloginrec& rec);
+  // 0 deleted, 1 refused because the account still has file rows.
+  int DeleteLogin(std::int32_t id);
+  // Id of the current account's storage post ("" when none).
+  std::string GetPlaceId();
+  void SetPlaceId(const std::string& postid);
+
+  // --- Files ---
+  // Adds a row for the account (apiurl, userid); the copy with its new ID is
+  // appended to the file list and returned. Nothing when the account is not
+  // in the catalogue. Joins a transaction opened by SetTransaction.
+  std::optional<Tfilerec> AddFileRow(const std::string& apiurl, const std::string& userid, const Tfilerec& rec);
+  // Adds rows for the current account in one transaction (or inside the one
+  // already open); progress(total, done) after each row, on this thread and
+  // with the catalogue lock held, so it must not call back into this object.
+  void AddFileRows(const std::vector<Tfilerec>& recs, const std::function<void(int total, int done)>& progress = {});
+  // Removes every row of the current account (inside an open transaction when
+  // there is one, so a rebuild replaces the rows at once).
+  void DeleteLoginFiles();
+  void DeleteFileRow(std::int32_t id);
+  void SetFileCategory(std::int32_t id, const std::string& categoryid);
+  // After a stored file was renamed on the blog.
+  void RenameFileRow(std::int32_t id, const std::string& filename, TDateTime wdate);
+  // After a folder was deleted on the blog: its files belong to the root.
+  void MoveCategoryFilesToRoot(const std::string& categoryid);
+
+  // Fill the file list with the current account's rows of one folder, or with
+  // at most kSearchLimit rows whose names hold every blank-separated word.
+  void ListCategoryFiles(const std::string& categoryid);
+  void SearchFiles(const std::string& words);
+  std::vector<Tfilerec> FileList() const;
+
+  // on: begin a transaction unless one is open; off: commit unless none is.
+  void SetTransaction(bool on);
+
+private:
+  void OpenCatalogue();
+  std::vector<Tfilerec> ReadFileRows(TSqliteStatement& st);
+  std::int32_t FindLoginIdLocked(const std::string& apiurl, const std::string& userid);
+  void InsertFile(TSqliteStatement& st, std::int32_t loginid, const Tfilerec& rec);
+
+  std::string cataloguePath_;
+
+  // Catalogue connection and the lists filled from it.
+  mutable std::recursive_mutex dbMutex_;
+  TSqlite db_;
+  std::vector<Tfilerec> files_;
+
+  // Account fields and the category list.
+  mutable std::mutex fieldsMutex_;
+  std::int32_t loginid_ = 0;
+  std::string apiurl_, userid_, password_, loginurl_;
+  std::int32_t splitsize_ = 0;
+  std::string blogurl_, blogid_, blogname_;
+  std::vector<Tcategory> categories_;
+};
+
+}  // namespace mirvanel
