@@ -116,7 +116,9 @@ public:
 
 private:
   void OpenCatalogue();
-  std::vector<Tfilerec> ReadFileRows(TSqliteStatement& st);
+  // "select <every Tfilerec column> from files where " + where
+  static std::string FileSelect(std::string_view where);
+  static std::vector<Tfilerec> ReadFileRows(TSqliteStatement& st);
   std::int32_t FindLoginIdLocked(const std::string& apiurl, const std::string& userid);
   void InsertFile(TSqliteStatement& st, std::int32_t loginid, const Tfilerec& rec);
 

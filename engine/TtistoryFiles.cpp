@@ -8,7 +8,8 @@
 namespace mirvanel {
 namespace {
 
-constexpr const char* kFileColumns = "ID,filename,size,wdate,categoryid,postid,rcount";
+constexpr const char* kInsertFile =
+    "insert into files (login_id,filename,size,wdate,categoryid,postid,rcount) values (?,?,?,?,?,?,?)";
 
 // The catalogue keeps dates as wall-clock seconds since 1970-01-01 (day
 // 25569): plain arithmetic, no time zone, so a date reads back as written.
@@ -43,6 +44,12 @@ std::string ContainsPattern(std::string_view word) {
 
 }  // namespace
 
+std::string Ttistory::FileSelect(std::string_view where) {
+  std::string sql = "select ID,filename,size,wdate,categoryid,postid,rcount from files where ";
+  sql.append(where);
+  return sql;
+}
+
 std::vector<Tfilerec> Ttistory::ReadFileRows(TSqliteStatement& st) {
   std::vector<Tfilerec> rows;
   while (st.Step()) {
@@ -70,9 +77,6 @@ void Ttistory::InsertFile(TSqliteStatement& st, std::int32_t loginid, const Tfil
   st.Step();
   st.Reset();
 }
-
-static constexpr const char* kInsertFile =
-    "insert into files (login_id,filename,size,wdate,categoryid,postid,rcount) values (?,?,?,?,?,?,?)";
 
 std::optional<Tfilerec> Ttistory::AddFileRow(const std::string& apiurl, const std::string& userid,
                                              const Tfilerec& rec) {
@@ -147,8 +151,7 @@ void Ttistory::ListCategoryFiles(const std::string& categoryid) {
   std::int32_t loginid = LoginId();
   std::lock_guard lock(dbMutex_);
   files_.clear();
-  TSqliteStatement st =
-      db_.Prepare(std::string("select ") + kFileColumns + " from files where login_id=? and categoryid=? order by ID");
+  TSqliteStatement st = db_.Prepare(FileSelect("login_id=? and categoryid=? order by ID"));
   st.Bind(1, loginid).Bind(2, categoryid);
   files_ = ReadFileRows(st);
 }
@@ -168,7 +171,7 @@ void Ttistory::SearchFiles(const std::string& words) {
   files_.clear();
   // No word at all would otherwise list every file of the account.
   if (patterns.empty()) return;
-  std::string sql = std::string("select ") + kFileColumns + " from files where ";
+  std::string sql = FileSelect("");
   for (size_t i = 0; i < patterns.size(); ++i) sql += "(filename like ? escape '\\') and ";
   sql += "(login_id=?) order by ID limit " + std::to_string(kSearchLimit);
   TSqliteStatement st = db_.Prepare(sql);
