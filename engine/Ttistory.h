@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/PluginInterfaces.h"
+#include "common/RefCount.h"
 #include "engine/ESqliteError.h"
 #include "engine/TSqlite.h"
 #include "engine/Tcategory.h"
@@ -38,7 +40,9 @@ struct TtistoryAccount {
   std::string blogname;
 };
 
-class Ttistory {
+// Plug-ins see the folder list and the file list through the two list
+// interfaces; their Release never frees the object, the main window does.
+class Ttistory final : public ICategoryListPlugin_V1, public IFileListPlugin_V1 {
 public:
   static constexpr int kBusyTimeoutMs = 1000;
   static constexpr int kSearchLimit = 500;
@@ -114,6 +118,19 @@ public:
   // on: begin a transaction unless one is open; off: commit unless none is.
   void SetTransaction(bool on);
 
+  // --- Plug-in boundary (texts UTF-8, cut to fit their record fields) ---
+  std::int32_t QueryInterface(const TGUID& iid, void** object) noexcept override;
+  std::int32_t AddRef() noexcept override;
+  std::int32_t Release() noexcept override;
+  std::int32_t GetCategoryCount() noexcept override;
+  std::int32_t GetCategory(std::int32_t index, TCategoryRec* category) noexcept override;
+  // Only once a blog was found at login; categoryId null = every folder.
+  std::int32_t LoadFileList(const char* categoryId) noexcept override;
+  std::int32_t GetListFile(std::int32_t index, TListFileRec* record) noexcept override;
+  std::int32_t LoadFileParts(std::int32_t index) noexcept override;
+  // The address stays valid until the next LoadFileParts.
+  std::int32_t GetFilePart(std::int32_t index, std::int32_t part, const char** address) noexcept override;
+
 private:
   void OpenCatalogue();
   // "select <every Tfilerec column> from files where " + where
@@ -123,11 +140,15 @@ private:
   void InsertFile(TSqliteStatement& st, std::int32_t loginid, const Tfilerec& rec);
 
   std::string cataloguePath_;
+  RefCount refs_;
 
   // Catalogue connection and the lists filled from it.
   mutable std::recursive_mutex dbMutex_;
   TSqlite db_;
   std::vector<Tfilerec> files_;
+  std::vector<Tfilerec> pluginFiles_;
+  std::vector<std::string> pluginParts_;
+  std::int32_t pluginPartsOf_ = -1;  // index of the file whose parts are loaded
 
   // Account fields and the category list.
   mutable std::mutex fieldsMutex_;

@@ -1,6 +1,8 @@
 // The accounts kept in the catalogue (table login).
 #include <charconv>
 
+#include "common/FieldScrambler.h"
+#include "engine/TSimpleConfig.h"
 #include "engine/TSqliteTransaction.h"
 #include "engine/TagValue.h"
 #include "engine/Ttistory.h"
@@ -11,48 +13,11 @@ namespace {
 constexpr const char* kSplitSizeTag = "uploadfragsize";
 constexpr std::int32_t kDefaultSplitSize = 6;
 
-// Saved passwords are scrambled with the program's fixed key, the same routine
-// the seed files use.
-constexpr std::uint16_t kFieldKey = 0x71E4;
-
-std::string Scramble(std::string_view plain) {
-  static const char* hex = "0123456789ABCDEF";
-  std::uint16_t k = kFieldKey;
-  std::string out;
-  out.reserve(plain.size() * 2);
-  for (char ch : plain) {
-    auto c = static_cast<unsigned char>(static_cast<unsigned char>(ch) ^ (k >> 8));
-    out += hex[c >> 4];
-    out += hex[c & 15];
-    k = static_cast<std::uint16_t>((static_cast<std::uint16_t>(k + c) * 0x1B3Fu + 0x4C6Du));
-  }
-  return out;
+// Saved passwords are scrambled with the program's fixed key, so only the
+// account's own copy of the program reads them back.
+std::string StoredPassword(const std::string& plain) {
+  return TSimpleConfig::Instance().savepassword ? EncryptStr(plain, kScrambleKey) : std::string();
 }
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-std::string Unscramble(std::string_view text) {
-  std::uint16_t k = kFieldKey;
-  std::string out;
-  out.reserve(text.size() / 2);
-  for (size_t i = 0; i + 1 < text.size(); i += 2) {
-    int hi = HexDigit(text[i]), lo = HexDigit(text[i + 1]);
-    if (hi < 0 || lo < 0) return {};
-    auto c = static_cast<unsigned char>(hi * 16 + lo);
-    out += static_cast<char>(c ^ (k >> 8));
-    k = static_cast<std::uint16_t>((static_cast<std::uint16_t>(k + c) * 0x1B3Fu + 0x4C6Du));
-  }
-  return out;
-}
-
-bool SavePasswordSetting() { return true; }
-
-std::string StoredPassword(const std::string& plain) { return SavePasswordSetting() ? Scramble(plain) : std::string(); }
 
 std::int32_t SplitSizeOf(const std::string& value2) {
   std::string digits = GetTagValue(value2, kSplitSizeTag, "6");
@@ -104,7 +69,7 @@ void Ttistory::LoadLogins(std::vector<Tloginrec>& list) {
     r.apiurl = st.Text(1);
     r.loginurl = st.Text(2);
     r.userid = st.Text(3);
-    r.password = Unscramble(st.Text(4));
+    r.password = DecryptStr(st.Text(4), kScrambleKey);
     r.splitsize = SplitSizeOf(st.Text(5));
     list.push_back(std::move(r));
   }

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "engine/TSimpleConfig.h"
 #include "engine/Ttistory.h"
 #include "platform/TextCodec.h"
 #include "tests/support/TestSupport.h"
@@ -324,6 +325,23 @@ TEST_F(Catalogue, LoginsKeepOneRowPerAccountWithScrambledPassword) {
   EXPECT_EQ(logins[0].apiurl, "http://blog.example/api");
   EXPECT_EQ(logins[0].loginurl, "http://blog.example/login");
   EXPECT_EQ(logins[0].password, "secret");
+}
+
+TEST_F(Catalogue, PasswordIsNotKeptWhenSavingIsOff) {
+  struct Restore {
+    ~Restore() { TSimpleConfig::Instance().savepassword = true; }
+  } restore;
+  TSimpleConfig::Instance().savepassword = false;
+  t.SetLogin("http://blog.example/api", "http://blog.example/login", "park", "pw", 6);
+  t.FindOrAddLogin();
+  t.SaveLogin(Tloginrec{0, "http://blog.example/api", "http://blog.example/login", "kim", "secret", 6});
+
+  RawDb raw(path);
+  EXPECT_EQ(raw.Scalar("select group_concat(password, '|') from login"), "|");
+  std::vector<Tloginrec> logins;
+  t.LoadLogins(logins);
+  ASSERT_EQ(logins.size(), 2u);
+  EXPECT_EQ(logins[0].password, "");
 }
 
 TEST_F(Catalogue, SplitSizeTagInValue2) {
