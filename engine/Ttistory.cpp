@@ -82,6 +82,11 @@ std::string Ttistory::UserId() const {
   return userid_;
 }
 
+std::string Ttistory::BlogUrl() const {
+  std::lock_guard lock(fieldsMutex_);
+  return blogurl_;
+}
+
 std::string Ttistory::BlogId() const {
   std::lock_guard lock(fieldsMutex_);
   return blogid_;

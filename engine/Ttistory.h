@@ -8,6 +8,7 @@
 // message; blog calls report an error text instead.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -18,11 +19,14 @@
 
 #include "common/PluginInterfaces.h"
 #include "common/RefCount.h"
+#include "common/httpupload/THTTPSend2.h"
 #include "engine/ESqliteError.h"
 #include "engine/TSqlite.h"
 #include "engine/Tcategory.h"
 #include "engine/Tfilerec.h"
 #include "engine/Tloginrec.h"
+#include "engine/Txmlrpc.h"
+#include "platform/MessageTarget.h"
 
 namespace mirvanel {
 
@@ -46,6 +50,13 @@ class Ttistory final : public ICategoryListPlugin_V1, public IFileListPlugin_V1 
 public:
   static constexpr int kBusyTimeoutMs = 1000;
   static constexpr int kSearchLimit = 500;
+  // Sent to the login window when the account has several blogs and none
+  // matches the API address: wParam points at a std::vector<std::string> of
+  // their addresses (valid during the call); the result is the chosen index,
+  // anything else means no choice.
+  static constexpr unsigned kChooseBlogMessage = 2026;
+  static constexpr const char* kNoBlogIdText =
+      "BlogID 값이 없습니다.\r\n해당블로그 BlogAPI가 ON되어 있는지 확인해주세요.";
 
   // Opens (creating when missing) the catalogue: "main.db" in the data folder
   // unless another path is given. Throws ESqliteError.
@@ -65,10 +76,27 @@ public:
   TtistoryAccount Account() const;
   std::string ApiUrl() const;
   std::string UserId() const;
+  std::string BlogUrl() const;
   std::string BlogId() const;
   std::string BlogName() const;
   std::int32_t LoginId() const;
   std::int32_t SplitSize() const;
+
+  // --- The blog (each call empties error, and sets it when the call failed) ---
+  // Finds which blog of the account to use: the only one, the one whose
+  // address lies in the API address, or the one the user picks through
+  // window (may be null: no one to ask). No pick leaves the blog id and the
+  // error empty.
+  void GetUsersBlogs(MessageTarget* window, std::string& error);
+  // The blog itself (id "0") first, then its categories in the blog's order.
+  void LoadCategories(std::string& error);
+  // From another thread: the request under way ends at once, failed.
+  void AbortRequest();
+  // POSTs an XML-RPC request to the API address (two tries) and returns the
+  // reply text.
+  std::string PostRequest(const std::string& request);
+  // The last reply's fault as "(code) text", or the no-reply text.
+  std::string FaultText();
 
   // --- Categories (folders) ---
   std::vector<Tcategory> Categories() const;
@@ -136,6 +164,8 @@ private:
   // "select <every Tfilerec column> from files where " + where
   static std::string FileSelect(std::string_view where);
   static std::vector<Tfilerec> ReadFileRows(TSqliteStatement& st);
+  // requestMutex_ held.
+  void PostLocked(const std::string& url, const std::string& request);
   std::int32_t FindLoginIdLocked(const std::string& apiurl, const std::string& userid);
   void InsertFile(TSqliteStatement& st, std::int32_t loginid, const Tfilerec& rec);
 
@@ -149,6 +179,15 @@ private:
   std::vector<Tfilerec> pluginFiles_;
   std::vector<std::string> pluginParts_;
   std::int32_t pluginPartsOf_ = -1;  // index of the file whose parts are loaded
+
+  // One request to the blog at a time; AbortRequest reaches the socket
+  // without this lock.
+  std::mutex requestMutex_;
+  httpupload::THTTPSend2 http_;
+  std::string response_;
+  Txmlrpc xml_;
+  // Tick of the last admin login (0 = none); a new login forgets it.
+  std::atomic<std::uint32_t> adminLoginTick_{0};
 
   // Account fields and the category list.
   mutable std::mutex fieldsMutex_;

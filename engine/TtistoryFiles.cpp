@@ -1,6 +1,5 @@
 // The stored files of the catalogue (table files).
-#include <cmath>
-
+#include "common/TimeHelpers.h"
 #include "engine/TSqliteTransaction.h"
 #include "engine/Ttistory.h"
 #include "platform/TextCodec.h"
@@ -11,12 +10,10 @@ namespace {
 constexpr const char* kInsertFile =
     "insert into files (login_id,filename,size,wdate,categoryid,postid,rcount) values (?,?,?,?,?,?,?)";
 
-// The catalogue keeps dates as wall-clock seconds since 1970-01-01 (day
-// 25569): plain arithmetic, no time zone, so a date reads back as written.
-constexpr double kUnixEpochDay = 25569.0;
-
-std::int64_t ToCatalogueSeconds(TDateTime d) { return static_cast<std::int64_t>(std::nearbyint((d - kUnixEpochDay) * 86400.0)); }
-TDateTime FromCatalogueSeconds(std::int64_t s) { return static_cast<double>(s) / 86400.0 + kUnixEpochDay; }
+// The catalogue keeps dates as wall-clock seconds since 1970 without a time
+// zone (DateTimeToUnix), so a date reads back exactly as it was written.
+std::int64_t ToCatalogueSeconds(TDateTime d) { return DateTimeToUnix(d); }
+TDateTime FromCatalogueSeconds(std::int64_t s) { return UnixToDateTime(s); }
 
 std::string_view TrimBlanks(std::string_view s) {
   while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
