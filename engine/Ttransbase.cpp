@@ -1,0 +1,142 @@
+#include "engine/Ttransbase.h"
+
+#include <cmath>
+#include <exception>
+
+#include "engine/TPluginList.h"
+
+namespace mirvanel {
+
+namespace {
+
+constexpr std::int32_t kFallbackThrottleMiB = 3;
+
+}  // namespace
+
+Ttransbase::Ttransbase(TtransAccount account) : account_(std::move(account)), clock_(TransferClock::Steady()) {}
+
+Ttransbase::~Ttransbase() {
+  if (thread_.joinable()) {
+    Cancel(false);
+    thread_.join();
+  }
+}
+
+void Ttransbase::SetPlugins(std::shared_ptr<const TPluginList> plugins) { plugins_ = std::move(plugins); }
+
+void Ttransbase::Start() {
+  if (Started()) return;
+  thread_ = std::thread(&Ttransbase::Run, this);
+}
+
+void Ttransbase::Run() {
+  if (plugins_) {
+    for (const auto& info : plugins_->items()) {
+      if (auto hook = info->SharePlugin().query<ITransferPlugin_V1>()) hooks_.push_back(std::move(hook));
+    }
+  }
+  speedTick_ = throttleTick_ = clock_->NowMs();
+  try {
+    Execute();
+  } catch (const std::exception& e) {
+    AddError();
+    record_.SetError(true, e.what());
+  } catch (...) {
+    AddError();
+    record_.SetError(true, "unknown error");
+  }
+  hooks_.clear();
+  finished_.store(true, std::memory_order_release);
+}
+
+void Ttransbase::Cancel(bool soft) {
+  cancel_.Set();
+  if (soft) return;
+  std::lock_guard lock(abortMutex_);
+  for (auto& hook : abortHooks_) hook();
+}
+
+void Ttransbase::Join() {
+  if (thread_.joinable()) thread_.join();
+}
+
+void Ttransbase::AddAbortHook(std::function<void()> hook) {
+  std::lock_guard lock(abortMutex_);
+  abortHooks_.push_back(std::move(hook));
+}
+
+bool Ttransbase::Wait(int seconds) {
+  if (GetTerminated()) return false;
+  clock_->Sleep(static_cast<std::int64_t>(seconds) * 1000, &cancel_);
+  return !GetTerminated();
+}
+
+void Ttransbase::SetStatusText(const std::string& text) {
+  if (target_)
+    target_->send(kMsgStatusText, reinterpret_cast<WParam>(this), reinterpret_cast<LParam>(text.c_str()), 0);
+}
+
+void Ttransbase::SendRawLog(const std::string& text) {
+  if (logSink_)
+    logSink_->send(kMsgRawLog, reinterpret_cast<WParam>(kRawLogTitle), reinterpret_cast<LParam>(text.c_str()), 0);
+}
+
+bool Ttransbase::CallHooks(bool upload, std::uint8_t* data, std::int32_t count) {
+  std::uint8_t skip = 0;
+  for (auto& hook : hooks_) {
+    // A plug-in gets the address of our pointer, as the contract says; we
+    // keep sending our own buffer whatever it writes there.
+    std::uint8_t* block = data;
+    if (upload)
+      hook->OnUploadData(&block, count, &skip);
+    else
+      hook->OnDownloadData(&block, count, &skip);
+  }
+  return skip != 0;
+}
+
+void Ttransbase::UploadData(std::uint8_t* text, std::int32_t count, std::int64_t rawBytes) {
+  const bool skip = CallHooks(true, text, count);
+  record_.AddBytesDone(rawBytes);
+  MeasureSpeed();
+  if (!skip) Throttle(count, settings_ ? settings_->ThrottleUpload() : kFallbackThrottleMiB);
+}
+
+void Ttransbase::DownloadData(std::uint8_t* data, std::int32_t count, std::int64_t filePosition) {
+  const bool skip = CallHooks(false, data, count);
+  record_.SetBytesDone(filePosition);
+  MeasureSpeed();
+  if (!skip) Throttle(count, settings_ ? settings_->ThrottleDownload() : kFallbackThrottleMiB);
+}
+
+void Ttransbase::ResetSpeed() {
+  speedTick_ = clock_->NowMs();
+  speedBytes_ = record_.BytesDone();
+}
+
+void Ttransbase::MeasureSpeed() {
+  const std::int64_t now = clock_->NowMs();
+  const std::int64_t elapsed = now - speedTick_;
+  if (elapsed <= 1000) return;
+  const std::int64_t done = record_.BytesDone();
+  // A new file restarts bytes done; measure it from zero then.
+  const std::int64_t from = done >= speedBytes_ ? speedBytes_ : 0;
+  record_.SetSpeed(static_cast<double>(done - from) / (static_cast<double>(elapsed) / 1000.0) / 1024.0);
+  speedTick_ = now;
+  speedBytes_ = done;
+}
+
+void Ttransbase::Throttle(std::int64_t count, std::int32_t limitMiB) {
+  throttleCount_ += count;
+  const std::int64_t elapsed = clock_->NowMs() - throttleTick_;
+  if (elapsed <= 10) return;
+  if (limitMiB <= 0) limitMiB = kFallbackThrottleMiB;
+  // 64-bit all through: a limit of 2048 MiB/s is already 2^31 bytes.
+  const std::int64_t perSecond = static_cast<std::int64_t>(limitMiB) * 1048576;
+  const std::int64_t should = (throttleCount_ * 1000 + perSecond / 2) / perSecond;
+  if (should > elapsed) clock_->Sleep(should - elapsed, &cancel_);
+  throttleTick_ = clock_->NowMs();
+  throttleCount_ = 0;
+}
+
+}  // namespace mirvanel
