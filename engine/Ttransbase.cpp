@@ -9,11 +9,12 @@ namespace mirvanel {
 
 namespace {
 
-constexpr std::int32_t kFallbackThrottleMiB = 3;
+constexpr std::int32_t kFallbackThrottleMiB = ThrottleLimit::kFallback;
 
 }  // namespace
 
-Ttransbase::Ttransbase(TtransAccount account) : account_(std::move(account)), clock_(TransferClock::Steady()) {}
+Ttransbase::Ttransbase(TtransAccount account)
+    : account_(std::move(account)), clock_(TransferClock::Steady()), settings_(&TSimpleConfig::Instance()) {}
 
 Ttransbase::~Ttransbase() {
   if (thread_.joinable()) {
@@ -99,14 +100,14 @@ void Ttransbase::UploadData(std::uint8_t* text, std::int32_t count, std::int64_t
   const bool skip = CallHooks(true, text, count);
   record_.AddBytesDone(rawBytes);
   MeasureSpeed();
-  if (!skip) Throttle(count, settings_ ? settings_->ThrottleUpload() : kFallbackThrottleMiB);
+  if (!skip) Throttle(count, settings_->c_throttleupload.load());
 }
 
 void Ttransbase::DownloadData(std::uint8_t* data, std::int32_t count, std::int64_t filePosition) {
   const bool skip = CallHooks(false, data, count);
   record_.SetBytesDone(filePosition);
   MeasureSpeed();
-  if (!skip) Throttle(count, settings_ ? settings_->ThrottleDownload() : kFallbackThrottleMiB);
+  if (!skip) Throttle(count, settings_->c_throttledownload.load());
 }
 
 void Ttransbase::ResetSpeed() {

@@ -22,7 +22,7 @@
 #include "common/ComPtr.h"
 #include "engine/CancelSignal.h"
 #include "engine/TransferClock.h"
-#include "engine/TransferSettings.h"
+#include "engine/TSimpleConfig.h"
 #include "engine/Ttransrec.h"
 #include "platform/MessageTarget.h"
 
@@ -64,8 +64,9 @@ public:
   // The plug-in manager's list as it stands when the job is made.
   void SetPlugins(std::shared_ptr<const TPluginList> plugins);
   void SetClock(std::shared_ptr<TransferClock> clock) { clock_ = std::move(clock); }
-  // Read live while the job runs; without settings: no log, no file list check, 3 MiB/s.
-  void SetSettings(std::shared_ptr<const TransferSettings> settings) { settings_ = std::move(settings); }
+  // Read live while the job runs; the program's settings unless set. The
+  // settings object outlives every job.
+  void SetSettings(const TSimpleConfig* settings) { settings_ = settings; }
 
   // Runs Execute on a new thread; a second call does nothing.
   void Start();
@@ -114,8 +115,7 @@ protected:
 
   TransferClock& Clock() const noexcept { return *clock_; }
   CancelSignal& CancelFlag() noexcept { return cancel_; }
-  bool EnableLog() const { return settings_ && settings_->EnableLog(); }
-  bool CheckFileLink() const { return settings_ && settings_->CheckFileLink(); }
+  const TSimpleConfig& Settings() const noexcept { return *settings_; }
   // Sends the raw log of one call to the log sink.
   void SendRawLog(const std::string& text);
 
@@ -135,7 +135,7 @@ private:
   std::shared_ptr<MessageTarget> logSink_;
   std::shared_ptr<const TPluginList> plugins_;
   std::shared_ptr<TransferClock> clock_;
-  std::shared_ptr<const TransferSettings> settings_;
+  const TSimpleConfig* settings_;
 
   CancelSignal cancel_;
   std::atomic<bool> finished_{false};

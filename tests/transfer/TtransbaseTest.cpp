@@ -21,15 +21,6 @@ using test::FakeClock;
 using test::TestJob;
 using namespace std::chrono_literals;
 
-struct FixedSettings final : TransferSettings {
-  bool enableLog = false;
-  bool checkFileLink = false;
-  std::int32_t up = 3, down = 3;
-  bool EnableLog() const override { return enableLog; }
-  bool CheckFileLink() const override { return checkFileLink; }
-  std::int32_t ThrottleUpload() const override { return up; }
-  std::int32_t ThrottleDownload() const override { return down; }
-};
 
 void RunToEnd(TestJob& job) {
   job.Start();
@@ -215,7 +206,7 @@ struct HookFixture {
   std::mutex m;
   std::vector<std::string> calls;
   std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
-  std::shared_ptr<FixedSettings> settings = std::make_shared<FixedSettings>();
+  std::shared_ptr<TSimpleConfig> settings = std::make_shared<TSimpleConfig>();
 
   std::shared_ptr<const TPluginList> Plugins(bool secondSkips) {
     return MakePlugins({ComPtr<IBasePlugin>::Adopt(new HookPlugin("a", false, &calls, &m)),
@@ -229,8 +220,8 @@ struct HookFixture {
 TEST(Ttransbase, PluginHooksSeeEveryBlockAndMaySkipTheThrottle) {
   for (bool skip : {false, true}) {
     HookFixture f;
-    f.settings->up = 1;
-    f.settings->down = 1;
+    f.settings->c_throttleupload = 1;
+    f.settings->c_throttledownload = 1;
     TestJob job([&](TestJob& j) {
       std::string block = "UP";
       j.UploadData(reinterpret_cast<std::uint8_t*>(block.data()), 2, 3);
@@ -238,7 +229,7 @@ TEST(Ttransbase, PluginHooksSeeEveryBlockAndMaySkipTheThrottle) {
       j.DownloadData(reinterpret_cast<std::uint8_t*>(got.data()), 2, 77);
     });
     job.SetClock(f.clock);
-    job.SetSettings(f.settings);
+    job.SetSettings(f.settings.get());
     job.SetPlugins(f.Plugins(skip));
     RunToEnd(job);
     const std::vector<std::string> expected = {"a:up:UP:0", std::string("b:up:UP:0"), "a:down:DN:0",
@@ -251,14 +242,14 @@ TEST(Ttransbase, PluginHooksSeeEveryBlockAndMaySkipTheThrottle) {
 TEST(Ttransbase, ThrottleSleepsTheDifferenceUnlessSkipped) {
   for (bool skip : {false, true}) {
     HookFixture f;
-    f.settings->up = 1;
+    f.settings->c_throttleupload = 1;
     TestJob job([&](TestJob& j) {
       std::vector<std::uint8_t> block(1048576, 'x');
       f.clock->Advance(200);  // a MiB in 200 ms at a limit of 1 MiB/s
       j.UploadData(block.data(), static_cast<std::int32_t>(block.size()), 786432);
     });
     job.SetClock(f.clock);
-    job.SetSettings(f.settings);
+    job.SetSettings(f.settings.get());
     job.SetPlugins(f.Plugins(skip));
     RunToEnd(job);
     if (skip)
@@ -284,15 +275,15 @@ TEST(Ttransbase, ThrottleArithmeticHoldsForLargeLimits) {
   };
   for (const auto& c : cases) {
     auto clock = std::make_shared<FakeClock>();
-    auto settings = std::make_shared<FixedSettings>();
-    settings->down = c.limit;
+    auto settings = std::make_shared<TSimpleConfig>();
+    settings->c_throttledownload = c.limit;
     TestJob job([&](TestJob& j) {
       std::uint8_t byte = 0;
       clock->Advance(c.elapsed);
       j.DownloadData(&byte, static_cast<std::int32_t>(c.bytes), 0);
     });
     job.SetClock(clock);
-    job.SetSettings(settings);
+    job.SetSettings(settings.get());
     RunToEnd(job);
     const auto sleeps = clock->Sleeps();
     if (c.sleep < 0)
@@ -306,8 +297,8 @@ TEST(Ttransbase, ThrottleArithmeticHoldsForLargeLimits) {
 
 TEST(Ttransbase, SpeedIsKibPerSecondOverTheLastSecond) {
   auto clock = std::make_shared<FakeClock>();
-  auto settings = std::make_shared<FixedSettings>();
-  settings->down = 1000;
+  auto settings = std::make_shared<TSimpleConfig>();
+  settings->c_throttledownload = 1000;
   std::vector<double> speeds;
   TestJob job([&](TestJob& j) {
     std::uint8_t b = 0;
@@ -326,7 +317,7 @@ TEST(Ttransbase, SpeedIsKibPerSecondOverTheLastSecond) {
     speeds.push_back(j.Record().Snapshot().speed);
   });
   job.SetClock(clock);
-  job.SetSettings(settings);
+  job.SetSettings(settings.get());
   RunToEnd(job);
   ASSERT_EQ(speeds.size(), 3u);
   EXPECT_EQ(speeds[0], 0);
