@@ -119,6 +119,16 @@ std::string Folder(std::string_view url) {
   return std::string(path.substr(0, slash + 1));
 }
 
+// "scheme:" before any "/", "?" or "#": an address that names its own scheme.
+bool HasScheme(std::string_view address) {
+  const std::size_t colon = address.find(':');
+  if (colon == std::string_view::npos || colon == 0) return false;
+  if (!std::isalpha(static_cast<unsigned char>(address[0]))) return false;
+  return std::all_of(address.begin(), address.begin() + static_cast<std::ptrdiff_t>(colon), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+  });
+}
+
 }  // namespace
 
 bool IsValidPartHost(std::string_view url) {
@@ -143,7 +153,7 @@ bool IsFetchableAddress(std::string_view url) {
 }
 
 std::string ResolveAddress(const std::string& base, const std::string& address) {
-  if (StartsWithNoCase(address, "http:") || StartsWithNoCase(address, "https:")) return address;
+  if (HasScheme(address)) return address;
   if (address.rfind("//", 0) == 0) {
     const std::size_t colon = base.find(':');
     return LowerText(std::string_view(base).substr(0, colon == std::string::npos ? 0 : colon + 1)) + address;
@@ -215,7 +225,10 @@ std::string ResolvePartAddresses(std::string_view page, const std::string& pageA
     if (delimiter == std::string_view::npos) continue;
     const std::string address =
         std::string(Trim(page.substr(delimiter + 1, match - delimiter - 1))) + entry;
-    entry = ResolveAddress(pageAddress, address);
+    const std::string resolved = ResolveAddress(pageAddress, address);
+    // Parts come over the web only, whatever a page links to.
+    if (!IsFetchableAddress(resolved)) return kPartAddressNotFound;
+    entry = resolved;
   }
   return {};
 }

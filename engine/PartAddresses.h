@@ -44,15 +44,16 @@ bool ReadFileLinkList(std::string_view body, std::vector<std::string>& list);
 void CollectAttachmentNames(std::string body, std::vector<std::string>& list);
 
 // Replaces each entry by the address the page gives it; the error text, or
-// empty when every entry was found. Entries after one that is missing stay
-// as they were.
+// empty when every entry was found. An entry missing from the page, or one
+// the page gives an address other than http(s), stops the walk; the entries
+// after it stay as they were.
 std::string ResolvePartAddresses(std::string_view page, const std::string& pageAddress,
                                  std::vector<std::string>& list);
 
 // The first "Content-Length:" header's value; -1 when missing or not a number.
 std::int64_t GetContentLength(const std::vector<std::string>& headers);
 
-// address resolved against base: absolute http(s) addresses stay, "//host/x"
+// address resolved against base: an address with its own scheme stays, "//host/x"
 // takes base's scheme, "/x" base's scheme and host, "?q" base's path, and
 // anything else base's folder.
 std::string ResolveAddress(const std::string& base, const std::string& address);

@@ -43,7 +43,9 @@ TEST(MediaUploadStream, StreamsTheFileAsOneBase64Text) {
     EXPECT_EQ(body, "HEAD" + Whole(bytes) + "TAIL") << size;
     EXPECT_EQ(static_cast<std::int64_t>(body.size()), s.BodyLength("HEAD", "TAIL")) << size;
     EXPECT_EQ(progress.size(), (size + 5999) / 6000) << size;
-    if (!progress.empty()) EXPECT_EQ(progress.back(), static_cast<std::int64_t>(size));
+    if (!progress.empty()) {
+      EXPECT_EQ(progress.back(), static_cast<std::int64_t>(size));
+    }
   }
   EXPECT_EQ(MediaUploadStream::Base64Length(10), 16);
 }

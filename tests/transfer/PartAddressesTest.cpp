@@ -104,6 +104,13 @@ TEST(PartAddresses, AMissingEntryStopsWithTheNotFoundText) {
   EXPECT_EQ(list, (List{"http://b.example/f/aaaa.tmp", "zzzz.tmp", "bbbb.tmp"}));
 }
 
+TEST(PartAddresses, APageLinkingElsewhereThanTheWebStopsTheWalk) {
+  List list = {"aaaa.tmp", "bbbb.tmp"};
+  const std::string page = R"(<a href="/f/aaaa.tmp"></a><a href="file:///tmp/bbbb.tmp"></a>)";
+  EXPECT_EQ(ResolvePartAddresses(page, "http://b.example/entry/1", list), "파일주소를 찾을수 없습니다.");
+  EXPECT_EQ(list, (List{"http://b.example/f/aaaa.tmp", "bbbb.tmp"}));
+}
+
 TEST(PartAddresses, ResolvesRelativeAddresses) {
   struct Case {
     const char* base;
@@ -116,6 +123,8 @@ TEST(PartAddresses, ResolvesRelativeAddresses) {
       {"http://h.example/a/b?x=1/2", "z", "http://h.example/a/z"},
       {"http://h.example", "z", "http://h.example/z"},
       {"http://h.example/a/b?x=1", "?y=2", "http://h.example/a/b?y=2"},
+      {"http://h.example/a/b", "file:///etc/passwd", "file:///etc/passwd"},
+      {"http://h.example/a/b", "img/a:b", "http://h.example/a/img/a:b"},
   };
   for (const auto& c : cases) EXPECT_EQ(ResolveAddress(c.base, c.address), c.resolved) << c.address;
 }
