@@ -3,17 +3,14 @@
 #include <algorithm>
 #include <cctype>
 
+#include "common/TextHelpers.h"
+#include "engine/LocalDateText.h"
+#include "engine/Tblogapi.h"
+
 namespace mirvanel {
 
 namespace {
 
-std::size_t FindNoCase(std::string_view s, std::string_view what, std::size_t from = 0) {
-  auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
-  if (from > s.size()) return std::string_view::npos;
-  auto it = std::search(s.begin() + static_cast<std::ptrdiff_t>(from), s.end(), what.begin(), what.end(),
-                        [&](char a, char b) { return lower(a) == lower(b); });
-  return it == s.end() ? std::string_view::npos : static_cast<std::size_t>(it - s.begin());
-}
 
 std::string Marker(std::string_view lead, std::string_view name) {
   std::string m;
@@ -25,6 +22,88 @@ std::string Open(std::string_view name) { return Marker("<", name); }
 std::string Close(std::string_view name) { return Marker("</", name); }
 
 }  // namespace
+
+Tintf_place::Tintf_place(TtransAccount account, PlaceIdStore ids)
+    : Tintf_base(std::move(account)), ids_(std::move(ids)) {}
+
+std::string Tintf_place::GetPlaceId() const { return ids_.get ? ids_.get() : std::string(); }
+void Tintf_place::SetPlaceId(const std::string& id) {
+  if (ids_.set) ids_.set(id);
+}
+
+std::string Tintf_place::PlaceTitle() { return std::string(kPlaceMarker) + " 미르바넬에서 사용하는 저장소 입니다."; }
+
+bool Tintf_place::CreatePlace(std::string& id) {
+  id.clear();
+  const TDateTime now = LocalNow();
+  codec_.BeginRequest("metaWeblog.newPost");
+  codec_.AddParam(account_.blogid, 0);
+  codec_.AddParam(account_.userid, 0);
+  codec_.AddParam(account_.password, 0);
+  codec_.AddMember("dateCreated", DateTimeToIso8601(now), 3);
+  codec_.AddMember("description", "<created>" + FormatLocalDateTime(now) + "</created>", 0);
+  codec_.AddMember("title", PlaceTitle(), 0);
+  codec_.EndStruct();
+  codec_.AddParam("0", 4);
+  codec_.EndRequest();
+  if (!Call(codec_.Request(), 1)) return false;
+  id = codec_.GetValue("");
+  if (id.empty()) {
+    SetFault("", kNoPostIdText);
+    return false;
+  }
+  return true;
+}
+
+// Reads the post and checks it is a storage post: title, body and publish.
+bool Tintf_place::ReadPlace(const std::string& id, std::string& title, std::string& body, std::string& publish) {
+  codec_.BeginRequest("metaWeblog.getPost");
+  codec_.AddParam(id, 0);
+  codec_.AddParam(account_.userid, 0);
+  codec_.AddParam(account_.password, 0);
+  codec_.EndRequest();
+  if (!Call(codec_.Request(), 0)) return false;
+  title = Trim(codec_.GetValue("title"));
+  if (title.rfind(kPlaceMarker, 0) != 0) {
+    SetFault("", kWrongPlaceText);
+    return false;
+  }
+  body = codec_.GetValue("description");
+  publish = codec_.GetValue("publish");
+  return true;
+}
+
+bool Tintf_place::LoadPlace(const std::string& id, std::string& body) {
+  std::string title, publish;
+  body.clear();
+  return ReadPlace(id, title, body, publish);
+}
+
+bool Tintf_place::SavePlace(const std::string& id, const std::string& newBody) {
+  std::string title, body, publish;
+  if (!ReadPlace(id, title, body, publish)) return false;
+  codec_.BeginRequest("metaWeblog.editPost");
+  codec_.AddParam(id, 0);
+  codec_.AddParam(account_.userid, 0);
+  codec_.AddParam(account_.password, 0);
+  codec_.AddMember("description", newBody, 0);
+  codec_.AddMember("title", title, 0);
+  codec_.EndStruct();
+  codec_.AddParam(publish == "1" || EqualsNoCase(publish, "true") ? "1" : "0", kXmlBoolean);
+  codec_.EndRequest();
+  return Call(codec_.Request(), 0);
+}
+
+bool Tintf_place::DeletePlace(const std::string& id) {
+  codec_.BeginRequest("blogger.deletePost");
+  codec_.AddParam(kBloggerAppKey, 0);
+  codec_.AddParam(id, 0);
+  codec_.AddParam(account_.userid, 0);
+  codec_.AddParam(account_.password, 0);
+  codec_.AddParam("1", 4);
+  codec_.EndRequest();
+  return Call(codec_.Request(), 0);
+}
 
 std::string Tintf_place::GetValue(std::string_view body, std::string_view name) {
   const std::string open = Open(name);

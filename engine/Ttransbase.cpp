@@ -3,6 +3,9 @@
 #include <cmath>
 #include <exception>
 
+#include "common/TextHelpers.h"
+#include "engine/PartAddresses.h"
+#include "engine/RawHttpLog.h"
 #include "engine/TPluginList.h"
 
 namespace mirvanel {
@@ -14,7 +17,10 @@ constexpr std::int32_t kFallbackThrottleMiB = ThrottleLimit::kFallback;
 }  // namespace
 
 Ttransbase::Ttransbase(TtransAccount account)
-    : account_(std::move(account)), clock_(TransferClock::Steady()), settings_(&TSimpleConfig::Instance()) {}
+    : account_(std::move(account)), clock_(TransferClock::Steady()), settings_(&TSimpleConfig::Instance()) {
+  // A hard cancel releases a request blocked on the job's own client.
+  AddAbortHook([this] { http_.Abort(); });
+}
 
 Ttransbase::~Ttransbase() {
   if (thread_.joinable()) {
@@ -138,6 +144,144 @@ void Ttransbase::Throttle(std::int64_t count, std::int32_t limitMiB) {
   if (should > elapsed) clock_->Sleep(should - elapsed, &cancel_);
   throttleTick_ = clock_->NowMs();
   throttleCount_ = 0;
+}
+
+bool Ttransbase::PostXmlRpc(const std::string& request) {
+  response_.clear();
+  const std::int64_t start = clock_->NowMs();
+  bool sent = false;
+  bool ok = false;
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    if (GetTerminated()) break;
+    http_.Clear();
+    http_.Reset();
+    http_.Document = request;
+    http_.MimeType = "text/xml";
+    http_.HTTPMethod("POST", account_.apiurl);
+    sent = true;
+    if (http_.ResultCode == 200) {
+      ok = true;
+      break;
+    }
+    Wait(kRetryWaitSeconds);
+  }
+  if (!sent) return false;
+  response_ = http_.Document;
+  if (settings_->c_enablelog) {
+    RawHttpLogInfo info;
+    info.request = request;
+    info.elapsedMs = clock_->NowMs() - start;
+    info.status = http_.ResultCode;
+    info.statusText = http_.ResultString;
+    info.lastError = static_cast<std::int32_t>(http_.Sock->LastError());
+    info.lastErrorText = http_.Sock->LastErrorText();
+    info.documentSize = static_cast<std::int64_t>(response_.size());
+    info.headers = http_.Headers;
+    info.reply = response_;
+    SendRawLog(BuildRawHttpLog(info));
+  }
+  return ok;
+}
+
+bool Ttransbase::AdminLogin() {
+  if (GetTerminated()) {
+    response_.clear();
+    return false;
+  }
+  TAdminLogin::Steps steps;
+  steps.mayTry = [this] { return !GetTerminated(); };
+  steps.post = [this](const std::string& body) {
+    http_.Clear();
+    http_.Reset();
+    http_.Document = body;
+    http_.MimeType = "application/x-www-form-urlencoded";
+    http_.HTTPMethod("POST", account_.loginurl);
+    response_ = http_.Document;
+    return static_cast<int>(http_.ResultCode);
+  };
+  steps.pause = [this] { Wait(kRetryWaitSeconds); };
+  return adminLogin_.Run(clock_->NowMs(), account_.userid, account_.password, steps);
+}
+
+bool Ttransbase::GetPage(const std::string& address, std::string& text) {
+  response_.clear();
+  text.clear();
+  bool sent = false;
+  bool ok = false;
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    if (GetTerminated()) break;
+    http_.Clear();
+    http_.Reset();
+    http_.HTTPMethod("GET", address);
+    sent = true;
+    if (http_.ResultCode == 200) {
+      ok = true;
+      break;
+    }
+    Wait(kRetryWaitSeconds);
+  }
+  if (!sent) return false;
+  response_ = http_.Document;
+  text = response_;
+  return ok;
+}
+
+namespace {
+
+// The part-address lookup's view of a job.
+class JobPartSource final : public PartAddressSource {
+public:
+  explicit JobPartSource(Ttransbase& job) : job_(job) {}
+  std::string GetPost(const std::string& postid, std::string& description, std::string& link) override {
+    Txmlrpc& codec = job_.Codec();
+    codec.BeginRequest("metaWeblog.getPost");
+    codec.AddParam(postid, kXmlString);
+    codec.AddParam(job_.Account().userid, kXmlString);
+    codec.AddParam(job_.Account().password, kXmlString);
+    codec.EndRequest();
+    job_.PostXmlRpc(codec.Request());
+    codec.ParseResponse(job_.Response(), Txmlrpc::kStructMode);
+    if (codec.Fault()) return codec.FaultText();
+    description = codec.GetValue("description");
+    link = codec.GetValue("link");
+    return {};
+  }
+  void AdminLogin() override { job_.AdminLogin(); }
+  std::string GetPage(const std::string& address) override {
+    std::string text;
+    job_.GetPage(address, text);
+    return text;
+  }
+  bool CheckFileLink() const override { return job_.Settings().c_checkfilelink; }
+
+private:
+  Ttransbase& job_;
+};
+
+}  // namespace
+
+std::string Ttransbase::GetPartAddresses(const std::string& postid, std::vector<std::string>& list, bool& fromList) {
+  JobPartSource source(*this);
+  return mirvanel::GetPartAddresses(source, postid, list, fromList);
+}
+
+bool ResolveAttachmentUrl(httpupload::THTTPSend2& client, std::string& address) {
+  client.Clear();
+  client.Reset();
+  client.HTTPMethod("HEAD", address);
+  if (client.ResultCode != 200 && client.ResultCode != 302) return false;
+  std::string raw;
+  for (const auto& line : client.Headers) raw += line + "\r\n";
+  std::string location;
+  GetLocationHeader(raw, location);
+  if (!location.empty()) {
+    const std::string resolved = ResolveAddress(address, location);
+    // A redirect may not lead a part download anywhere but to the web.
+    if (!IsFetchableAddress(resolved)) return false;
+    address = resolved;
+    return true;
+  }
+  return LowerCase(raw).find("attachment") != std::string::npos;
 }
 
 }  // namespace mirvanel

@@ -20,10 +20,13 @@
 #include <vector>
 
 #include "common/ComPtr.h"
+#include "common/httpupload/THTTPSend2.h"
 #include "engine/CancelSignal.h"
+#include "engine/TAdminLogin.h"
 #include "engine/TransferClock.h"
 #include "engine/TSimpleConfig.h"
 #include "engine/Ttransrec.h"
+#include "engine/Txmlrpc.h"
 #include "platform/MessageTarget.h"
 
 namespace mirvanel {
@@ -34,6 +37,12 @@ class TPluginList;
 inline constexpr unsigned kMsgStatusText = 2026;  // to the target: wParam the job, lParam the text
 inline constexpr unsigned kMsgRawLog = 2034;      // to the log sink: wParam kRawLogTitle, lParam the log
 inline constexpr const char* kRawLogTitle = "Trans Raw HTTP";
+
+// HEADs an attachment address: a Location (resolved against the address and
+// only when it is http or https) replaces it; without one the address stands
+// when the headers speak of an attachment. False for any status but 200 and
+// 302.
+bool ResolveAttachmentUrl(httpupload::THTTPSend2& client, std::string& address);
 
 // The account fields a job copies when it is made; a later login does not
 // reach a running job.
@@ -47,6 +56,10 @@ struct TtransAccount {
 
 class Ttransbase {
 public:
+  using THTTPSend2 = httpupload::THTTPSend2;
+  static constexpr int kTries = 2;
+  static constexpr int kRetryWaitSeconds = 3;
+
   explicit Ttransbase(TtransAccount account);
   // The owner joins first (TJobList does); a thread still running here is
   // cancelled hard and joined, which is only safe before the subclass's own
@@ -90,6 +103,29 @@ public:
   const Ttransrec& Record() const noexcept { return record_; }
   std::int32_t ErrorCount() const noexcept { return errorCount_.load(std::memory_order_acquire); }
   const TtransAccount& Account() const noexcept { return account_; }
+  const TSimpleConfig& Settings() const noexcept { return *settings_; }
+
+  // --- Blog requests on the job's own client. Once the job is terminated
+  // they send nothing, leave the response empty and fail, so no caller takes
+  // an earlier reply for the answer to its request. ---
+
+  // POSTs an XML-RPC request to the API address: up to two tries, each
+  // followed by a 3-second wait unless it answered 200. True on 200. The
+  // reply is in Response() for the codec.
+  bool PostXmlRpc(const std::string& request);
+  // The admin login form, skipped while the last accepted login is fresh.
+  bool AdminLogin();
+  // GETs a page: up to two tries with a 3-second wait after a failed one.
+  bool GetPage(const std::string& address, std::string& text);
+  // The codec's fault text of the last reply read.
+  std::string FaultText() const { return codec_.FaultText(); }
+  // The addresses of a stored file's parts from its index post; the error
+  // text, empty on success.
+  std::string GetPartAddresses(const std::string& postid, std::vector<std::string>& list, bool& fromList);
+
+  const std::string& Response() const noexcept { return response_; }
+  Txmlrpc& Codec() noexcept { return codec_; }
+  THTTPSend2& Http() noexcept { return http_; }
 
 protected:
   virtual void Execute() = 0;
@@ -115,7 +151,6 @@ protected:
 
   TransferClock& Clock() const noexcept { return *clock_; }
   CancelSignal& CancelFlag() noexcept { return cancel_; }
-  const TSimpleConfig& Settings() const noexcept { return *settings_; }
   // Sends the raw log of one call to the log sink.
   void SendRawLog(const std::string& text);
 
@@ -130,6 +165,10 @@ private:
   void Throttle(std::int64_t count, std::int32_t limitMiB);
 
   TtransAccount account_;
+  THTTPSend2 http_;
+  std::string response_;
+  Txmlrpc codec_;
+  TAdminLogin adminLogin_;
   Ttransrec record_;
   std::shared_ptr<MessageTarget> target_;
   std::shared_ptr<MessageTarget> logSink_;
