@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "tools/testblog/BlogPages.h"
 #include "tools/testblog/TestBlog.h"
 
 namespace {
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
     else return Usage();
   }
   TestBlog blog(options);
+  mirvanel::testblog::AddBlogPages(blog);
   blog.WithState([&](mirvanel::testblog::BlogState& s) {
     for (const std::string& c : categories) s.AddCategory(c);
   });
