@@ -27,6 +27,9 @@ public:
   Tintf_base& operator=(const Tintf_base&) = delete;
 
   void SetClock(std::shared_ptr<TransferClock> clock) { clock_ = std::move(clock); }
+  // Safe from any thread: the request in progress fails at once, and so does
+  // every later one (a job's hard cancel reaches its storage place this way).
+  void Abort() { http_.Abort(); }
 
   const std::string& FaultCode() const { return faultCode_; }
   const std::string& FaultString() const { return faultString_; }

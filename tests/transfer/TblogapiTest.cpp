@@ -331,3 +331,20 @@ TEST(Tintf_place, OnlyAStoragePostIsLoadedOrSaved) {
 
 }  // namespace
 }  // namespace mirvanel
+
+namespace mirvanel {
+namespace {
+
+// A job's hard cancel reaches its storage place: nothing more goes out.
+TEST(Tintf_place, AnAbortedServiceSendsNothingMore) {
+  PlaceFixture f;
+  f.place.Abort();
+  std::string body = "stale";
+  EXPECT_FALSE(f.place.LoadPlace("31", body));
+  EXPECT_EQ(body, "");
+  EXPECT_TRUE(f.blog.Requests().empty());
+  EXPECT_EQ(f.place.FaultString(), "결과값이 없습니다. 또는 네트워크 에러");
+}
+
+}  // namespace
+}  // namespace mirvanel
