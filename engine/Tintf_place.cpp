@@ -6,6 +6,7 @@
 #include "common/TextHelpers.h"
 #include "engine/LocalDateText.h"
 #include "engine/Tblogapi.h"
+#include "engine/Ttistory.h"
 
 namespace mirvanel {
 
@@ -25,6 +26,11 @@ std::string Close(std::string_view name) { return Marker("</", name); }
 
 Tintf_place::Tintf_place(TtransAccount account, PlaceIdStore ids)
     : Tintf_base(std::move(account)), ids_(std::move(ids)) {}
+
+Tintf_place::PlaceIdStore Tintf_place::CatalogueIds(Ttistory& catalogue) {
+  return {[&catalogue] { return catalogue.GetPlaceId(); },
+          [&catalogue](const std::string& id) { catalogue.SetPlaceId(id); }};
+}
 
 std::string Tintf_place::GetPlaceId() const { return ids_.get ? ids_.get() : std::string(); }
 void Tintf_place::SetPlaceId(const std::string& id) {

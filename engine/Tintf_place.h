@@ -13,6 +13,8 @@
 
 namespace mirvanel {
 
+class Ttistory;
+
 inline constexpr const char* kPlaceMarker = "[::PLACE::]";
 inline constexpr const char* kWrongPlaceText = "잘못된 저장소입니다.";
 
@@ -25,6 +27,8 @@ public:
   };
 
   Tintf_place(TtransAccount account, PlaceIdStore ids);
+  // The storage post id kept in the catalogue's row of the current account.
+  static PlaceIdStore CatalogueIds(Ttistory& catalogue);
 
   std::string GetPlaceId() const;
   void SetPlaceId(const std::string& id);

@@ -7,6 +7,7 @@
 #include "engine/PartAddresses.h"
 #include "engine/RawHttpLog.h"
 #include "engine/TPluginList.h"
+#include "engine/Ttistory.h"
 
 namespace mirvanel {
 
@@ -15,6 +16,10 @@ namespace {
 constexpr std::int32_t kFallbackThrottleMiB = ThrottleLimit::kFallback;
 
 }  // namespace
+
+TtransAccount TtransAccount::From(const TtistoryAccount& account) {
+  return {account.loginurl, account.blogid, account.apiurl, account.userid, account.password};
+}
 
 Ttransbase::Ttransbase(TtransAccount account)
     : account_(std::move(account)), clock_(TransferClock::Steady()), settings_(&TSimpleConfig::Instance()) {

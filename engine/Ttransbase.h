@@ -32,6 +32,7 @@
 namespace mirvanel {
 
 class TPluginList;
+struct TtistoryAccount;
 
 // Messages the frame sends.
 inline constexpr unsigned kMsgStatusText = 2026;  // to the target: wParam the job, lParam the text
@@ -52,6 +53,9 @@ struct TtransAccount {
   std::string apiurl;
   std::string userid;
   std::string password;
+
+  // The fields of the logged-in account (Ttistory::Account(), a consistent copy).
+  static TtransAccount From(const TtistoryAccount& account);
 };
 
 class Ttransbase {

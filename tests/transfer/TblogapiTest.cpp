@@ -14,6 +14,7 @@
 #include "engine/LocalDateText.h"
 #include "engine/Tblogapi.h"
 #include "engine/Tintf_place.h"
+#include "engine/Ttistory.h"
 #include "tests/support/TestSupport.h"
 
 namespace mirvanel {
@@ -344,6 +345,31 @@ TEST(Tintf_place, AnAbortedServiceSendsNothingMore) {
   EXPECT_EQ(body, "");
   EXPECT_TRUE(f.blog.Requests().empty());
   EXPECT_EQ(f.place.FaultString(), "결과값이 없습니다. 또는 네트워크 에러");
+}
+
+}  // namespace
+}  // namespace mirvanel
+
+namespace mirvanel {
+namespace {
+
+// The job and the storage place take the logged-in account's fields, and the
+// place keeps its post id in the account's catalogue row.
+TEST(Tintf_place, TakesTheAccountAndKeepsItsIdInTheCatalogue) {
+  test::TempDir dir;
+  Ttistory catalogue(dir.file("main.db"));
+  catalogue.SetLogin("http://b.example/api", "http://b.example/login", "me", "pw", 6);
+  catalogue.FindOrAddLogin();
+  const TtransAccount account = TtransAccount::From(catalogue.Account());
+  EXPECT_EQ(account.apiurl, "http://b.example/api");
+  EXPECT_EQ(account.loginurl, "http://b.example/login");
+  EXPECT_EQ(account.userid, "me");
+  EXPECT_EQ(account.password, "pw");
+  Tintf_place place(account, Tintf_place::CatalogueIds(catalogue));
+  EXPECT_EQ(place.GetPlaceId(), "");
+  place.SetPlaceId("31");
+  EXPECT_EQ(catalogue.GetPlaceId(), "31");
+  EXPECT_EQ(place.GetPlaceId(), "31");
 }
 
 }  // namespace
