@@ -23,7 +23,7 @@ struct Sessions {
     return token;
   }
   bool Valid(const HttpRequest& request) {
-    // "Cookie: a=1; TSSESSION=123"
+    // "Cookie: a=1; BLOGSESSION=123"
     const std::string cookies = request.Header("Cookie");
     std::string::size_type from = 0;
     while (from < cookies.size()) {

@@ -10,11 +10,11 @@
 namespace mirvanel::testblog {
 
 // The cookie the admin login sets.
-inline constexpr const char* kSessionCookie = "TSSESSION";
+inline constexpr const char* kSessionCookie = "BLOGSESSION";
 
 // Registers, on top of what the blog serves already:
 // - "POST /login": form loginid, password (URL-encoded); right: 302 to
-//   "/owner/" with Set-Cookie TSSESSION; wrong: 200 with the form again.
+//   "/owner/" with Set-Cookie BLOGSESSION; wrong: 200 with the form again.
 // - "GET /login": the form.
 // - "GET /<postid>": the post's page (its "link"); a draft needs the session.
 //   Each attachment markup "[##_1C|name||_##]" of the body becomes a link to
