@@ -1,0 +1,409 @@
+// Upload and download jobs against the loopback test blog, end to end.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+
+#include "common/FieldScrambler.h"
+#include "common/httpupload/THTTPSend2.h"
+#include "engine/PartDownload.h"
+#include "engine/TSimpleConfig.h"
+#include "engine/TransferTexts.h"
+#include "engine/Tdownload.h"
+#include "engine/Tupload.h"
+#include "engine/Txmlrpc.h"
+#include "engine/UploadJob.h"
+#include "platform/MessageTarget.h"
+#include "tests/support/TestSupport.h"
+#include "tests/updown/UpdownTestUtil.h"
+#include "tools/testblog/TestBlog.h"
+
+namespace mirvanel {
+namespace {
+
+using testblog::BlogState;
+using testblog::HttpRequest;
+using testblog::HttpResponse;
+using testblog::TestBlog;
+
+constexpr std::int64_t kSplit = 1048576;
+
+std::int64_t FileLength(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 ? static_cast<std::int64_t>(st.st_size) : -1;
+}
+
+// What the transfer view saw: the record at each notice.
+struct Seen {
+  unsigned message;
+  TtransrecData record;
+  std::int64_t targetLength;  // of the download target at that moment
+};
+
+class EndToEnd : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(blog_.Start());
+    blog_.WithState([](BlogState& s) { s.AddCategory("문서"); });
+    settings_.c_upload_retrytime = 0;
+    settings_.c_upload_fragretry = 3;
+    settings_.c_throttleupload = 1000000;
+    settings_.c_throttledownload = 1000000;
+    target_ = std::make_shared<ThreadMessageTarget>([this](unsigned message, WParam job, LParam lParam) -> LResult {
+      std::lock_guard lock(mutex_);
+      if (message == 2034) return existAnswer_;
+      if (message == 2044) {
+        questions_.push_back(reinterpret_cast<const char*>(lParam));
+        return yes_;
+      }
+      seen_.push_back({message, reinterpret_cast<Ttransbase*>(job)->Record().Snapshot(), FileLength(downloadTarget_)});
+      if (onNotice_) onNotice_();
+      return 0;
+    });
+  }
+  void TearDown() override { target_->stop(); }
+
+  TtransAccount Account() const { return {blog_.Url("/login"), "1", blog_.Url("/"), "user", "password"}; }
+
+  // Uploads the files into category 1; the post ids of the files stored.
+  std::vector<std::string> Upload(const std::vector<std::string>& paths, std::function<void(Tupload&)> setup = {}) {
+    Tupload job(Account(), 1);
+    job.SetSettings(&settings_);
+    job.SetTarget(target_);
+    job.SetPaths(paths);
+    job.SetCategory("1", "문서");
+    if (setup) setup(job);
+    uploading_ = &job;
+    job.Start();
+    job.Join();
+    uploading_ = nullptr;
+    std::vector<std::string> ids;
+    std::lock_guard lock(mutex_);
+    for (const auto& s : seen_)
+      if (s.message == kMsgUploadDone && !s.record.error && !s.record.postId.empty()) ids.push_back(s.record.postId);
+    return ids;
+  }
+
+  void Download(const std::string& postid, const std::string& name, std::int64_t size,
+                std::function<void(Tdownload&)> setup = {}) {
+    Tdownload job(Account());
+    job.SetSettings(&settings_);
+    job.SetTarget(target_);
+    Tfilerec file;
+    file.filename = name;
+    file.size = size;
+    file.postid = postid;
+    job.AddFile(file);
+    job.SetTargetFolder(dir_.path());
+    downloadTarget_ = dir_.file(name);
+    if (setup) setup(job);
+    downloading_ = &job;
+    job.Start();
+    job.Join();
+    downloading_ = nullptr;
+  }
+
+  std::vector<Seen> SeenOf(unsigned message) {
+    std::lock_guard lock(mutex_);
+    std::vector<Seen> out;
+    for (const auto& s : seen_)
+      if (s.message == message) out.push_back(s);
+    return out;
+  }
+  void ClearSeen() {
+    std::lock_guard lock(mutex_);
+    seen_.clear();
+  }
+
+  // Serves media object id itself, after running before().
+  void WrapMedia(int id, std::function<void()> before) {
+    blog_.RegisterHandler("*", "/attachment/" + std::to_string(id) + "/",
+                          [id, before](TestBlog& blog, const HttpRequest&, HttpResponse& response) {
+                            if (before) before();
+                            auto lock = blog.Lock();
+                            const auto& m = blog.State().media.at(id);
+                            response.bodyFile = m.file;
+                            response.fileLength = m.size;
+                          });
+  }
+  int AttachmentGets() {
+    int n = 0;
+    for (const auto& entry : blog_.Log())
+      if (entry.method == "GET" && entry.target.rfind("/attachment/", 0) == 0) ++n;
+    return n;
+  }
+
+  TestBlog blog_;
+  TSimpleConfig settings_;
+  test::TempDir dir_;
+  std::shared_ptr<ThreadMessageTarget> target_;
+  std::mutex mutex_;
+  std::vector<Seen> seen_;
+  std::vector<std::string> questions_;
+  std::function<void()> onNotice_;
+  LResult existAnswer_ = 0;
+  LResult yes_ = 1;
+  std::string downloadTarget_;
+  std::atomic<Tupload*> uploading_{nullptr};
+  std::atomic<Tdownload*> downloading_{nullptr};
+};
+
+// The index posts as the blog lists them: title and unscrambled header.
+std::vector<std::pair<std::string, std::string>> RecentPosts(const TestBlog& blog) {
+  Txmlrpc codec;
+  codec.BeginRequest("metaWeblog.getRecentPosts");
+  codec.AddParam("1", kXmlString);
+  codec.AddParam("user", kXmlString);
+  codec.AddParam("password", kXmlString);
+  codec.AddParam("100", kXmlInt);
+  codec.EndRequest();
+  httpupload::THTTPSend2 http;
+  http.Document = codec.Request();
+  http.MimeType = "text/xml";
+  http.HTTPMethod("POST", blog.Url("/"));
+  codec.ParseResponse(http.Document, Txmlrpc::kStructMode);
+  std::vector<std::pair<std::string, std::string>> posts;
+  for (const auto& group : codec.Groups()) {
+    std::string title, header;
+    for (const auto& item : group) {
+      if (item.name == "title") title = item.value;
+      if (item.name == "description") {
+        const auto a = item.value.find("<value>"), b = item.value.find("</value>");
+        if (a != std::string::npos && b != std::string::npos)
+          header = DecryptStr(item.value.substr(a + 7, b - a - 7), kScrambleKey);
+      }
+    }
+    posts.emplace_back(title, header);
+  }
+  return posts;
+}
+
+TEST_F(EndToEnd, OneSplitAndOneSplitPlusOneByteRoundTrip) {
+  const std::int64_t sizes[] = {kSplit, kSplit + 1};
+  std::vector<std::string> paths;
+  for (const auto size : sizes) {
+    paths.push_back(dir_.file("up" + std::to_string(size) + ".bin"));
+    test::WriteFile(paths.back(), test::PatternBytes(size, static_cast<unsigned>(size)));
+  }
+  const auto ids = Upload(paths);
+  ASSERT_EQ(ids.size(), 2u);
+  const auto posts = RecentPosts(blog_);
+  ASSERT_EQ(posts.size(), 2u);  // newest first
+  EXPECT_EQ(posts[1], std::make_pair(std::string("up1048576.bin"), std::string("[::FILES::] 1048576-1-up1048576.bin")));
+  EXPECT_EQ(posts[0], std::make_pair(std::string("up1048577.bin"), std::string("[::FILES::] 1048577-2-up1048577.bin")));
+  blog_.WithState([&](BlogState& s) {
+    for (const auto& id : ids) EXPECT_EQ(s.FindPost(id)->categories, std::vector<std::string>{"문서"});
+    EXPECT_EQ(s.media.size(), 3u);
+  });
+  for (std::size_t i = 0; i < 2; ++i) {
+    Download(ids[i], "down" + std::to_string(i) + ".bin", sizes[i]);
+    EXPECT_EQ(test::ReadFile(dir_.file("down" + std::to_string(i) + ".bin")), test::ReadFile(paths[i]));
+  }
+  for (const auto& s : SeenOf(kMsgDownloadItem)) EXPECT_FALSE(s.record.error) << s.record.errorText;
+}
+
+TEST_F(EndToEnd, UploadPartFailingTwiceThenSucceeding) {
+  int calls = 0;
+  blog_.RegisterMethod("metaWeblog.newMediaObject", [&calls](TestBlog& blog, BlogState& s,
+                                                             const std::vector<testblog::XmlRpcValue>& p) {
+    if (++calls == 2 || calls == 3) throw testblog::XmlRpcFault{503, "busy"};
+    const auto& bits = *p[3].Member("bits");
+    return testblog::XmlRpcValue::Obj().Set("url", testblog::XmlRpcValue::Str(blog.StoreMedia(s, "p.tmp", bits.text).url));
+  });
+  const std::string path = dir_.file("f.bin");
+  test::WriteFile(path, test::PatternBytes(2 * kSplit + 10));
+  const auto ids = Upload({path});
+  ASSERT_EQ(ids.size(), 1u);
+  const auto notices = SeenOf(kMsgUploadDone);
+  ASSERT_EQ(notices.size(), 3u);
+  EXPECT_EQ(notices[0].record.errorText, RetryText(kTransferErrorLead, kSplit, 0, 1));
+  EXPECT_EQ(notices[1].record.errorText, RetryText(kTransferErrorLead, kSplit, 0, 2));
+  EXPECT_FALSE(notices[2].record.error);
+  EXPECT_EQ(notices[2].record.partNumber, 3);
+  Download(ids[0], "back.bin", 2 * kSplit + 10);
+  EXPECT_EQ(test::ReadFile(dir_.file("back.bin")), test::ReadFile(path));
+}
+
+TEST_F(EndToEnd, DownloadRetriesFailedAndCutRepliesWithoutLeavingBytes) {
+  const std::string path = dir_.file("f.bin");
+  test::WriteFile(path, test::PatternBytes(3 * kSplit));
+  const auto ids = Upload({path});
+  ASSERT_EQ(ids.size(), 1u);
+  struct Case {
+    const char* what;
+    std::function<void()> arm;  // run when part 1 is fetched: spoils what follows
+    std::size_t retries;
+  };
+  const Case cases[] = {
+      {"two error pages", [this] { blog_.FailNext(2, 500); }, 2},
+      {"a 200 reply cut short", [this] { blog_.CutNextAfter(kSplit / 2); }, 1},
+  };
+  for (const auto& c : cases) {
+    ClearSeen();
+    WrapMedia(1, c.arm);
+    Download(ids[0], "back.bin", 3 * kSplit);
+    EXPECT_EQ(test::ReadFile(dir_.file("back.bin")), test::ReadFile(path)) << c.what;
+    const auto notices = SeenOf(kMsgDownloadItem);
+    ASSERT_EQ(notices.size(), c.retries + 1) << c.what;
+    for (std::size_t i = 0; i < c.retries; ++i) {
+      EXPECT_EQ(notices[i].record.errorText, RetryText(kTransferErrorLead, kSplit, 0, static_cast<int>(i + 1)));
+      EXPECT_EQ(notices[i].targetLength, kSplit) << c.what;  // nothing of the failed try stays
+    }
+    EXPECT_FALSE(notices.back().record.error) << notices.back().record.errorText;
+  }
+}
+
+TEST_F(EndToEnd, ExistingTargetActions) {
+  const std::string path = dir_.file("f.bin");
+  const std::string bytes = test::PatternBytes(kSplit + 3);
+  test::WriteFile(path, bytes);
+  const auto ids = Upload({path});
+  ASSERT_EQ(ids.size(), 1u);
+  struct Case {
+    LResult answer;
+    bool noAlert;
+    const char* result;  // file that holds the download
+    bool oldKept;
+    std::size_t notices;
+  };
+  const Case cases[] = {
+      {0, false, "a.bin", false, 1}, {1, false, "a[1].bin", true, 1}, {2, false, "", true, 0},
+      {3, false, "a.bin", false, 1}, {2, true, "", true, 0},          {1, true, "a[1].bin", true, 1},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(dir_.file("a[1].bin"));
+    test::WriteFile(dir_.file("a.bin"), "old");
+    ClearSeen();
+    existAnswer_ = c.noAlert ? 0 : c.answer;
+    settings_.c_download_existnoalert = c.noAlert;
+    settings_.c_download_existmethod = static_cast<std::int32_t>(c.answer);
+    Download(ids[0], "a.bin", kSplit + 3);
+    if (*c.result) {
+      EXPECT_EQ(test::ReadFile(dir_.file(c.result)), bytes) << c.answer;
+    }
+    EXPECT_EQ(test::ReadFile(dir_.file("a.bin")) == "old", c.oldKept) << c.answer;
+    EXPECT_EQ(SeenOf(kMsgDownloadItem).size(), c.notices) << c.answer;
+  }
+}
+
+TEST_F(EndToEnd, ResumeFromTwoAndAHalfParts) {
+  const std::string path = dir_.file("f.bin");
+  const std::string bytes = test::PatternBytes(4 * kSplit - 7);
+  test::WriteFile(path, bytes);
+  const auto ids = Upload({path});
+  ASSERT_EQ(ids.size(), 1u);
+  test::WriteFile(dir_.file("r.bin"), bytes.substr(0, 2 * kSplit) + std::string(kSplit / 2, 'x'));
+  existAnswer_ = 3;
+  const int before = AttachmentGets();
+  Download(ids[0], "r.bin", 4 * kSplit - 7);
+  EXPECT_EQ(test::ReadFile(dir_.file("r.bin")), bytes);
+  EXPECT_EQ(AttachmentGets() - before, 2);  // parts 3 and 4 only
+}
+
+// The storage post, as the account keeps it; its id.
+std::string AddPlace(TestBlog& blog, const std::string& body) {
+  std::string id;
+  blog.WithState([&](BlogState& s) {
+    testblog::Post post;
+    post.id = std::to_string(s.nextPostId++);
+    post.blogId = "1";
+    post.title = "[::PLACE::] 미르바넬에서 사용하는 저장소 입니다.";
+    post.description = body;
+    s.posts[std::stoll(post.id)] = post;
+    id = post.id;
+  });
+  return id;
+}
+
+TEST_F(EndToEnd, UploadMarkOnTheStoragePost) {
+  const std::string path = dir_.file("f.bin");
+  test::WriteFile(path, test::PatternBytes(1000));
+  const std::string place = AddPlace(blog_, "<created>2026-12-01 10:00:00</created>");
+  std::string markDuringUpload;
+  blog_.RegisterMethod("metaWeblog.newMediaObject", [&](TestBlog& blog, BlogState& s,
+                                                        const std::vector<testblog::XmlRpcValue>& p) {
+    markDuringUpload = s.FindPost(place)->description;
+    return testblog::XmlRpcValue::Obj().Set(
+        "url", testblog::XmlRpcValue::Str(blog.StoreMedia(s, "p.tmp", p[3].Member("bits")->text).url));
+  });
+  ASSERT_EQ(Upload({path}, [&](Tupload& job) { job.SetPlacePostId(place); }).size(), 1u);
+  EXPECT_TRUE(questions_.empty());
+  EXPECT_NE(markDuringUpload.find("<created>2026-12-01 10:00:00</created><lastupload>시작시간:"), std::string::npos)
+      << markDuringUpload;
+  EXPECT_NE(markDuringUpload.find(", 총파일갯수:1, 총파일크기:1000 b</lastupload>"), std::string::npos);
+  blog_.WithState([&](BlogState& s) {
+    EXPECT_EQ(s.FindPost(place)->description, "<created>2026-12-01 10:00:00</created><lastupload></lastupload>");
+  });
+
+  // A mark another upload left: asked, refused, nothing sent, the mark stays.
+  const std::string stale = "<created>x</created><lastupload>시작시간:2026-12-12 09:00:00</lastupload>";
+  blog_.WithState([&](BlogState& s) { s.FindPost(place)->description = stale; });
+  ClearSeen();
+  yes_ = 0;
+  settings_.c_transautodelete = false;
+  std::size_t media = 0;
+  blog_.WithState([&](BlogState& s) { media = s.media.size(); });
+  EXPECT_TRUE(Upload({path}, [&](Tupload& job) { job.SetPlacePostId(place); }).empty());
+  ASSERT_EQ(questions_.size(), 1u);
+  EXPECT_NE(questions_[0].find("최종 업로드 정보 - 시작시간:2026-12-12 09:00:00"), std::string::npos);
+  const auto notices = SeenOf(kMsgUploadDone);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].record.errorText, kMarkRefused);
+  blog_.WithState([&](BlogState& s) {
+    EXPECT_EQ(s.FindPost(place)->description, stale);
+    EXPECT_EQ(s.media.size(), media);
+  });
+}
+
+TEST_F(EndToEnd, CategoryRefusedFailsTheFile) {
+  const std::string path = dir_.file("f.bin");
+  test::WriteFile(path, test::PatternBytes(10));
+  blog_.RegisterMethod("mt.setPostCategories", [](TestBlog&, BlogState&, const std::vector<testblog::XmlRpcValue>&)
+                           -> testblog::XmlRpcValue { throw testblog::XmlRpcFault{404, "no such category"}; });
+  EXPECT_TRUE(Upload({path}).empty());
+  const auto notices = SeenOf(kMsgUploadDone);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].record.errorText, "(404) no such category");
+  EXPECT_FALSE(notices[0].record.postId.empty());  // the post exists; the view may show it
+}
+
+TEST_F(EndToEnd, CancelBetweenParts) {
+  const std::string path = dir_.file("f.bin");
+  test::WriteFile(path, test::PatternBytes(3 * kSplit));
+  // Upload: cancelled once the first part is stored.
+  int stored = 0;
+  blog_.RegisterMethod("metaWeblog.newMediaObject", [&](TestBlog& blog, BlogState& s,
+                                                        const std::vector<testblog::XmlRpcValue>& p) {
+    if (++stored == 1 && uploading_.load()) uploading_.load()->Cancel(true);
+    return testblog::XmlRpcValue::Obj().Set(
+        "url", testblog::XmlRpcValue::Str(blog.StoreMedia(s, "p.tmp", p[3].Member("bits")->text).url));
+  });
+  EXPECT_TRUE(Upload({path}).empty());
+  EXPECT_EQ(stored, 1);
+  blog_.WithState([](BlogState& s) { EXPECT_TRUE(s.posts.empty()); });
+
+  // Download: cancelled when the second part is asked for; nothing of it is written.
+  blog_.RegisterMethod("metaWeblog.newMediaObject", [](TestBlog& blog, BlogState& s,
+                                                       const std::vector<testblog::XmlRpcValue>& p) {
+    return testblog::XmlRpcValue::Obj().Set(
+        "url", testblog::XmlRpcValue::Str(blog.StoreMedia(s, "p.tmp", p[3].Member("bits")->text).url));
+  });
+  ClearSeen();
+  const auto ids = Upload({path});
+  ASSERT_EQ(ids.size(), 1u);
+  WrapMedia(3, [this] {
+    if (downloading_.load()) downloading_.load()->Cancel(true);
+  });
+  Download(ids[0], "c.bin", 3 * kSplit);
+  const auto notices = SeenOf(kMsgDownloadItem);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].record.errorText, kDownloadCancelled);
+  EXPECT_EQ(FileLength(dir_.file("c.bin")), kSplit);
+}
+
+}  // namespace
+}  // namespace mirvanel
