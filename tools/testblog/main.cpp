@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tools/testblog/TestBlog.h"
+#include "tools/testblog/BlogAdmin.h"
 
 namespace {
 volatile std::sig_atomic_t g_stop = 0;
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
   blog.WithState([&](mirvanel::testblog::BlogState& s) {
     for (const std::string& c : categories) s.AddCategory(c);
   });
+  mirvanel::testblog::AddBlogAdmin(blog);
   if (!blog.Start()) {
     std::fprintf(stderr, "testblog: cannot listen on 127.0.0.1:%d\n", options.port);
     return 1;
