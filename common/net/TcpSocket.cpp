@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
@@ -19,6 +20,7 @@
 #include <openssl/x509v3.h>
 
 #include "common/Base64.h"
+#include "common/net/SigpipeGuard.h"
 
 namespace mirvanel::net {
 
@@ -236,7 +238,11 @@ bool TcpSocket::Connect(const std::string& host, const std::string& port, int ti
 bool TcpSocket::Handshake(bool server, int timeoutMs) {
   for (;;) {
     ERR_clear_error();
-    int rc = server ? SSL_accept(ssl_) : SSL_connect(ssl_);
+    int rc;
+    {
+      SigpipeGuard noSigpipe;
+      rc = server ? SSL_accept(ssl_) : SSL_connect(ssl_);
+    }
     if (rc == 1) return true;
     int err = SSL_get_error(ssl_, rc);
     if (err == SSL_ERROR_WANT_READ) {
@@ -293,9 +299,12 @@ bool TcpSocket::AcceptTls(const std::string& certFile, const std::string& keyFil
 bool TcpSocket::Listen(const std::string& ip, const std::string& port, int backlog) {
   Close();
   lastError_ = NetError::None;
+  char* end = nullptr;
+  long number = std::strtol(port.empty() ? "0" : port.c_str(), &end, 10);
+  if (*end != '\0' || number < 0 || number > 65535) return Fail(NetError::Other, "bad port " + port);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<uint16_t>(std::stoi(port.empty() ? "0" : port)));
+  addr.sin_port = htons(static_cast<uint16_t>(number));
   if (inet_pton(AF_INET, ip.empty() ? "0.0.0.0" : ip.c_str(), &addr.sin_addr) != 1)
     return Fail(NetError::Other, "bad listen address " + ip);
   fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -362,7 +371,11 @@ bool TcpSocket::SendBuffer(const char* data, int64_t length, int timeoutMs) {
     if (ssl_) {
       ERR_clear_error();
       size_t written = 0;
-      int rc = SSL_write_ex(ssl_, data + done, want, &written);
+      int rc;
+      {
+        SigpipeGuard noSigpipe;
+        rc = SSL_write_ex(ssl_, data + done, want, &written);
+      }
       if (rc == 1) {
         done += static_cast<int64_t>(written);
         continue;
@@ -399,7 +412,11 @@ int64_t TcpSocket::RawRead(char* buf, int64_t max, int timeoutMs) {
     if (ssl_) {
       ERR_clear_error();
       size_t got = 0;
-      int rc = SSL_read_ex(ssl_, buf, static_cast<size_t>(max), &got);
+      int rc;
+      {
+        SigpipeGuard noSigpipe;  // a read may write (alerts, key updates)
+        rc = SSL_read_ex(ssl_, buf, static_cast<size_t>(max), &got);
+      }
       if (rc == 1) return static_cast<int64_t>(got);
       int err = SSL_get_error(ssl_, rc);
       if (err == SSL_ERROR_WANT_READ) {
