@@ -35,7 +35,7 @@ std::string Field(const std::string& text, const std::string& name) {
 
 bool HasSession(const HttpRequest& request) {
   const std::string cookies = request.Header("Cookie");
-  const std::string mark = std::string(kAdminCookie) + "=";
+  const std::string mark = std::string(kSessionCookie) + "=";
   std::string::size_type at = cookies.find(mark);
   return at != std::string::npos && at + mark.size() < cookies.size() && cookies[at + mark.size()] != ';';
 }

@@ -4,17 +4,16 @@
 // then every post with its attachments and comments.
 #pragma once
 
+#include "tools/testblog/BlogPages.h"
 #include "tools/testblog/TestBlog.h"
 
 namespace mirvanel::testblog {
 
-// The cookie of an admin session; the category form wants it.
-inline constexpr const char* kAdminCookie = "TSSESSION";
-
 // Registers, on top of what the blog serves already:
 // - "POST /owner/entry/category" and "POST /blog/owner/entry/category": the
 //   category form (URL-encoded fields page, deleteCategory, direction, id,
-//   newCategory, modifyCategoryName). Without the session cookie it answers
+//   newCategory, modifyCategoryName). Without the admin login's session
+//   cookie (kSessionCookie, AddBlogPages) it answers
 //   302 to the login page and changes nothing; with it every form is kept in
 //   BlogState::adminForms and answered 200.
 // - "GET /export/": the export; the query's "pass" must be the password
