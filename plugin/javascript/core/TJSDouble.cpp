@@ -1,0 +1,23 @@
+#include "plugin/javascript/core/TJSDouble.h"
+
+#include "plugin/javascript/core/JSConvert.h"
+#include "plugin/javascript/core/TJSEngine.h"
+
+namespace mirvanel {
+
+TJSDouble::TJSDouble(TJSEngine& engine, double value, std::string name, TJSObject* parent)
+    : TJSBase(engine, std::move(name), parent), v_(std::move(value)) {
+  attach();
+}
+
+void TJSDouble::attach() {
+  value_.setDouble(v_);
+  publish();
+}
+
+void TJSDouble::set(double value) {
+  v_ = std::move(value);
+  attach();
+}
+
+}  // namespace mirvanel
