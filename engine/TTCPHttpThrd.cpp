@@ -292,15 +292,18 @@ bool TTCPHttpThrd::SendPart(std::size_t index, std::int64_t from, std::int64_t t
 
 bool TTCPHttpThrd::SendBlock(const char* data, std::size_t size) {
   if (!socket_.SendAll(std::string_view(data, size))) return false;
+  // Checked after every block, not only every 10 ms: socket buffers on
+  // loopback take megabytes in 10 ms, and a burst must not pass the cap.
   bytesSince_ += static_cast<std::int64_t>(size);
-  std::int64_t now = NowMs();
-  std::int64_t elapsed = now - throttleTick_;
-  if (elapsed > 10) {
-    std::int64_t due = std::llround(static_cast<double>(bytesSince_) * 1000.0 / kBytesPerSecond);
-    if (due > elapsed) {
-      std::unique_lock lock(abortMutex_);
-      if (abortCv_.wait_for(lock, std::chrono::milliseconds(due - elapsed), [this] { return aborted_; })) return false;
-    }
+  std::int64_t elapsed = NowMs() - throttleTick_;
+  std::int64_t due = std::llround(static_cast<double>(bytesSince_) * 1000.0 / kBytesPerSecond);
+  if (due > elapsed) {
+    std::unique_lock lock(abortMutex_);
+    if (abortCv_.wait_for(lock, std::chrono::milliseconds(due - elapsed), [this] { return aborted_; })) return false;
+  }
+  // A fresh window now and then, so a pause (a slow part) is not made up
+  // later by a long burst.
+  if (elapsed >= 1000) {
     throttleTick_ = NowMs();
     bytesSince_ = 0;
   }
