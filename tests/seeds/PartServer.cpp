@@ -47,6 +47,13 @@ std::string PartServer::Put(const std::string& path, std::string bytes) {
   return url(path);
 }
 
+std::string PartServer::PutCut(const std::string& path, std::string bytes, std::size_t cutAt) {
+  std::lock_guard lock(mutex_);
+  files_[path] = std::move(bytes);
+  cuts_[path] = cutAt;
+  return url(path);
+}
+
 std::string PartServer::Stall(const std::string& path) {
   std::lock_guard lock(mutex_);
   stalls_[path] = true;
@@ -101,6 +108,7 @@ void PartServer::Serve(int fd) {
     range = request.substr(r + 15, request.find("\r\n", r + 15) - (r + 15));
   std::string body;
   bool found = false, stall = false;
+  std::size_t cut = std::string::npos;
   {
     std::lock_guard lock(mutex_);
     requests_.push_back(method + " " + path + " " + range);
@@ -110,6 +118,7 @@ void PartServer::Serve(int fd) {
       body = it->second;
     }
     stall = stalls_.count(path) > 0;
+    if (auto c = cuts_.find(path); c != cuts_.end()) cut = c->second;
   }
   if (stall) {
     ++stalled_;
@@ -141,7 +150,7 @@ void PartServer::Serve(int fd) {
       std::string head = "HTTP/1.1 " + status + "\r\n" + extra;
       if (announceLength) head += "Content-Length: " + std::to_string(body.size()) + "\r\n";
       head += "Connection: close\r\n\r\n";
-      if (SendAll(fd, head) && method != "HEAD") SendAll(fd, body);
+      if (SendAll(fd, head) && method != "HEAD") SendAll(fd, body.substr(0, cut));
     }
   }
   std::lock_guard lock(mutex_);

@@ -24,6 +24,8 @@ public:
 
   // Serves bytes at path; returns the address.
   std::string Put(const std::string& path, std::string bytes);
+  // Announces the whole length of bytes but closes after cutAt of them.
+  std::string PutCut(const std::string& path, std::string bytes, std::size_t cutAt);
   // A path that accepts the request and never answers.
   std::string Stall(const std::string& path);
   std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
@@ -45,6 +47,7 @@ private:
   mutable std::mutex mutex_;
   std::map<std::string, std::string> files_;
   std::map<std::string, bool> stalls_;
+  std::map<std::string, std::size_t> cuts_;
   std::vector<std::string> requests_;
   std::list<std::thread> threads_;
   std::list<int> openFds_;
