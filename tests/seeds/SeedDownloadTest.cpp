@@ -199,7 +199,8 @@ TEST_F(SeedDownloadTest, SeedNamesStayInsideTheTargetFolder) {
   for (const Case& c : cases) refused += c.stored.empty();
   EXPECT_EQ(DownloadSeedFiles(files, folder, "", host), refused);
   for (const Case& c : cases) {
-    if (!c.stored.empty()) EXPECT_TRUE(test::ReadFile(folder + "/" + c.stored) == content.substr(0, 6000)) << c.name;
+    if (c.stored.empty()) continue;
+    EXPECT_TRUE(test::ReadFile(folder + "/" + c.stored) == content.substr(0, 6000)) << c.name;
   }
   // Nothing beside the target folder.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
