@@ -1,0 +1,180 @@
+#include "common/FileHelpers.h"
+
+#include <cstdlib>
+#include <dirent.h>
+#include <fstream>
+#include <spawn.h>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "common/TextHelpers.h"
+#include "platform/Folders.h"
+
+extern char** environ;
+
+namespace mirvanel {
+
+namespace {
+
+std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? std::string(v) : std::string();
+}
+
+std::string Home() {
+  std::string home = Env("HOME");
+  return home.empty() ? std::string("/tmp") : home;
+}
+
+std::string XdgBase(const char* var, const char* fallback) {
+  std::string v = Env(var);
+  if (v.empty() || v[0] != '/') v = Home() + "/" + fallback;
+  return v;
+}
+
+// A folder from user-dirs.dirs ("XDG_<KEY>_DIR=\"$HOME/...\""), else ~/<fallback>.
+std::string UserDir(const std::string& key, const char* fallback) {
+  std::ifstream in(XdgBase("XDG_CONFIG_HOME", ".config") + "/user-dirs.dirs");
+  std::string line, prefix = "XDG_" + key + "_DIR=";
+  while (std::getline(in, line)) {
+    if (line.rfind(prefix, 0) != 0) continue;
+    std::string v = line.substr(prefix.size());
+    if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+    if (v.rfind("$HOME", 0) == 0) v = Home() + v.substr(5);
+    if (!v.empty() && v[0] == '/') return v;
+  }
+  return Home() + "/" + fallback;
+}
+
+std::string SplitExt(const std::string& name, std::string& ext) {
+  size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) {
+    ext.clear();
+    return name;
+  }
+  ext = name.substr(dot);
+  return name.substr(0, dot);
+}
+
+}  // namespace
+
+void GetAppPath(std::string& folder) { folder = ProgramFolder() + "/"; }
+
+void DeleteFilesByExt(const std::string& folder, const std::string& ext) {
+  std::string dir = folder;
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  DIR* d = opendir(dir.c_str());
+  if (!d) return;
+  std::string want = LowerCase(ext);
+  while (dirent* e = readdir(d)) {
+    std::string name = e->d_name;
+    if (name.empty() || name[0] == '.') continue;
+    std::string path = dir + name;
+    struct stat st{};
+    if (lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
+    std::string fileExt;
+    SplitExt(name, fileExt);
+    if (want == "*.*" || LowerCase(fileExt) == want) ::unlink(path.c_str());
+  }
+  closedir(d);
+}
+
+int64_t GetFileSize64(const std::string& path) {
+  struct stat st{};
+  if (stat(path.c_str(), &st) != 0) return 0;
+  return static_cast<int64_t>(st.st_size);
+}
+
+void GetUniqueFileName(const std::string& path, std::string& result) {
+  struct stat st{};
+  // Any entry counts, folders and dangling links included: a new file must not land on them.
+  if (lstat(path.c_str(), &st) != 0) {
+    result = path;
+    return;
+  }
+  size_t slash = path.rfind('/');
+  std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  std::string ext;
+  std::string stem = SplitExt(path.substr(folder.size()), ext);
+  for (long n = 1;; ++n) {
+    std::string candidate = folder + stem + "[" + std::to_string(n) + "]" + ext;
+    if (lstat(candidate.c_str(), &st) != 0) {
+      result = candidate;
+      return;
+    }
+  }
+}
+
+void GetSpecialFolder(int csidl, std::string& path) {
+  std::string p;
+  switch (csidl) {
+    case 0:   // desktop
+    case 16:  // desktop directory
+      p = UserDir("DESKTOP", "Desktop");
+      break;
+    case 2:   // programs
+    case 11:  // start menu
+      p = XdgBase("XDG_DATA_HOME", ".local/share") + "/applications";
+      break;
+    case 23:  // common programs
+      p = "/usr/share/applications";
+      break;
+    case 5:  // personal documents
+      p = UserDir("DOCUMENTS", "Documents");
+      break;
+    case 13: p = UserDir("MUSIC", "Music"); break;
+    case 14: p = UserDir("VIDEOS", "Videos"); break;
+    case 39: p = UserDir("PICTURES", "Pictures"); break;
+    case 21: p = UserDir("TEMPLATES", "Templates"); break;
+    case 20: p = XdgBase("XDG_DATA_HOME", ".local/share") + "/fonts"; break;
+    case 26:  // application data
+    case 28:  // local application data
+      p = XdgBase("XDG_DATA_HOME", ".local/share");
+      break;
+    case 32: p = XdgBase("XDG_CACHE_HOME", ".cache"); break;
+    case 40: p = Home(); break;
+    default:
+      throw std::runtime_error("SHGetPathFromIDList failed : invalid pidl");
+  }
+  if (p.empty() || p.back() != '/') p += '/';
+  path = p;
+}
+
+std::vector<std::string> SplitCommandLine(const std::string& commandLine) {
+  std::vector<std::string> args;
+  std::string cur;
+  bool inQuotes = false, have = false;
+  for (char c : commandLine) {
+    if (c == '"') {
+      inQuotes = !inQuotes;
+      have = true;
+    } else if ((c == ' ' || c == '\t') && !inQuotes) {
+      if (have) args.push_back(cur);
+      cur.clear();
+      have = false;
+    } else {
+      cur += c;
+      have = true;
+    }
+  }
+  if (have) args.push_back(cur);
+  return args;
+}
+
+int RunProgram(const std::vector<std::string>& arguments, bool /*shown*/) {
+  if (arguments.empty()) return -1;
+  std::vector<char*> argv;
+  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  // Its own session, as a program started in a new console would be.
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+  pid_t pid = -1;
+  int rc = posix_spawnp(&pid, argv[0], nullptr, &attr, argv.data(), environ);
+  posix_spawnattr_destroy(&attr);
+  return rc == 0 ? static_cast<int>(pid) : -1;
+}
+
+}  // namespace mirvanel

@@ -1,0 +1,7 @@
+#include "common/THTTPSend.h"
+
+namespace mirvanel {
+
+THTTPSend::THTTPSend() : HttpClientCore(Variant::Update) {}
+
+}  // namespace mirvanel

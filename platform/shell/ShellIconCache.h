@@ -1,0 +1,33 @@
+// Icons and type names of namespace items. An icon gets an index the first
+// time its kind is seen and keeps it for the life of the process, so views can
+// store plain indexes as the item images. GUI thread only.
+#pragma once
+
+#include <QHash>
+#include <QIcon>
+#include <QString>
+#include <QVector>
+
+#include "platform/shell/ShellId.h"
+
+namespace mirvanel {
+
+class ShellIconCache {
+public:
+  static ShellIconCache& instance();
+
+  int iconIndex(const ShellId& id, bool open = false);
+  int folderIconIndex(bool open = false);
+  QIcon icon(int index) const;
+  // The same icon with the arrow that marks a symbolic link.
+  int linkIconIndex(int index);
+  QString typeName(const ShellId& id);
+
+private:
+  int indexFor(const QString& key, const QIcon& icon);
+
+  QHash<QString, int> byKey_;
+  QVector<QIcon> icons_;
+};
+
+}  // namespace mirvanel

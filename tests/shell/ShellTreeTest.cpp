@@ -1,0 +1,186 @@
+#include <QtTest>
+
+#include "ShellTestHelpers.h"
+#include "shellbrowser/TJamShellLink.h"
+#include "shellbrowser/TJamShellTree.h"
+#include "shellbrowser/TJamShellTreeItem.h"
+
+using namespace mirvanel;
+using namespace shelltest;
+
+namespace {
+
+// A control on the link that only records the folders it is told about.
+class Recorder : public QObject, public TJamShellLinkClient {
+public:
+  int LinkMessage(unsigned message, const ShellId* folder, const std::string*) override {
+    if (message == kLinkFolderChanged && folder) folders.push_back(ShellNamespace::PathOf(*folder));
+    return 0;
+  }
+  std::vector<std::string> folders;
+};
+
+QTreeWidgetItem* Child(QTreeWidgetItem* node, const QString& text) {
+  for (int i = 0; i < node->childCount(); ++i)
+    if (node->child(i)->text(0) == text) return node->child(i);
+  return nullptr;
+}
+
+struct TreeOn {
+  TJamShellTree tree;
+  explicit TreeOn(const QString& root) {
+    tree.ShowOptions &= ~unsigned(TJamShellShowOption::soShowErrorMessages);
+    tree.RootedAtFileSystemFolder = root;
+    tree.SetRootedAt(TJamShellFolder::SF_FILESYSTEMFOLDER);
+  }
+  QTreeWidgetItem* root() { return tree.topLevelItem(0); }
+};
+
+}  // namespace
+
+class ShellTreeTest : public QObject {
+  Q_OBJECT
+private slots:
+  void rootsAndNodePaths() {
+    TJamShellTree tree;
+    QCOMPARE(tree.topLevelItemCount(), 1);
+    QCOMPARE(tree.GetNodePath(tree.topLevelItem(0)), QString());  // the Desktop has no path
+    QTreeWidgetItem* computer = Child(tree.topLevelItem(0), "Computer");
+    QVERIFY(computer);
+    QVERIFY(Child(tree.topLevelItem(0), "Home"));
+    tree.ExpandNode(computer);
+    QTreeWidgetItem* slash = Child(computer, "/");
+    QVERIFY(slash);
+    QCOMPARE(tree.GetNodePath(slash), QString("/"));
+    QCOMPARE(tree.GetNodePath(nullptr), QString());
+  }
+
+  void foldersOnlyAndSorted() {
+    Folder f;
+    MakeDir(f.file("beta"));
+    MakeDir(f.file("Alpha"));
+    MakeDir(f.file(".hidden"));
+    Write(f.file("file.txt"), "");
+    TreeOn t(f.qpath());
+    QCOMPARE(t.root()->childCount(), 2);
+    QCOMPARE(t.root()->child(0)->text(0), QString("Alpha"));
+    QCOMPARE(t.root()->child(1)->text(0), QString("beta"));
+  }
+
+  void expandingWithoutSubFoldersClearsTheExpander() {
+    Folder f;
+    MakeDir(f.file("branch"));
+    MakeDir(f.file("branch/sub"));
+    MakeDir(f.file("leaf"));
+    TreeOn t(f.qpath());
+    QTreeWidgetItem* branch = Child(t.root(), "branch");
+    QTreeWidgetItem* leaf = Child(t.root(), "leaf");
+    QCOMPARE(leaf->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicator);
+    QCOMPARE(branch->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+    rmdir(f.file("branch/sub").c_str());  // gone before the user opens it
+    branch->setExpanded(true);
+    QCOMPARE(branch->childCount(), 0);
+    QCOMPARE(branch->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicator);
+  }
+
+  void externalMkdirAddsANode() {
+    Folder f;
+    MakeDir(f.file("open"));
+    TreeOn t(f.qpath());
+    QTreeWidgetItem* open = Child(t.root(), "open");
+    open->setExpanded(true);
+    MakeDir(f.file("open/made outside"));
+    MakeDir(f.file("top level"));
+    QTRY_VERIFY_WITH_TIMEOUT(Child(open, "made outside") != nullptr, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(Child(t.root(), "top level") != nullptr, 5000);
+    rmdir(f.file("top level").c_str());
+    QTRY_VERIFY_WITH_TIMEOUT(Child(t.root(), "top level") == nullptr, 5000);
+  }
+
+  void refreshFollowsTheDisk() {
+    Folder f;
+    MakeDir(f.file("a"));
+    TreeOn t(f.qpath());
+    t.tree.Notifier()->SetEnabled(false);  // only Refresh may notice
+    MakeDir(f.file("b"));
+    rmdir(f.file("a").c_str());
+    t.tree.Refresh();
+    QVERIFY(!Child(t.root(), "a"));
+    QVERIFY(Child(t.root(), "b"));
+    t.tree.clear();
+    t.tree.Refresh();  // an empty tree stays empty
+    QCOMPARE(t.tree.topLevelItemCount(), 0);
+  }
+
+  void renameInPlaceNeverReplaces() {
+    Folder f;
+    MakeDir(f.file("x"));
+    MakeDir(f.file("x/inner"));
+    MakeDir(f.file("y"));
+    TreeOn t(f.qpath());
+    QStringList renamed;
+    t.tree.OnOperation = [&](TJamShellTree*, TJamShellOperations ops, const QStringList& files, const QString&) {
+      if (ops & sopRename) renamed << files;
+    };
+    QTreeWidgetItem* x = Child(t.root(), "x");
+    x->setText(0, "y");  // what the editor does when the user is done
+    QCOMPARE(x->text(0), QString("x"));
+    QVERIFY(Exists(f.file("x")));
+    QVERIFY(renamed.isEmpty());
+    x->setText(0, "z");
+    QCOMPARE(x->text(0), QString("z"));
+    QVERIFY(Exists(f.file("z/inner")));
+    QCOMPARE(renamed, QStringList{f.qpath() + "/x"});
+    QCOMPARE(t.tree.GetNodePath(x), f.qpath() + "/z");
+    x->setExpanded(true);
+    QVERIFY(Child(x, "inner"));
+    QCOMPARE(t.tree.GetNodePath(Child(x, "inner")), f.qpath() + "/z/inner");
+  }
+
+  void selectedFolderByPath() {
+    Folder f;
+    MakeDir(f.file("x"));
+    MakeDir(f.file("x/y"));
+    TreeOn t(f.qpath());
+    QVERIFY(t.tree.SetSelectedFolder(f.qpath() + "/x/y"));
+    QCOMPARE(t.tree.SelectedFolder(), f.qpath() + "/x/y");
+    QVERIFY(!t.tree.SetSelectedFolder(f.qpath() + "/x/missing"));
+    QCOMPARE(t.tree.SelectedFolder(), f.qpath() + "/x/y");
+  }
+
+  void selectionNoticesAreDebounced() {
+    Folder f;
+    for (auto n : {"a", "b", "c"}) MakeDir(f.file(n));
+    TJamShellLink link;
+    Recorder rec;
+    link.Register(&rec);
+    TJamShellTree tree;
+    tree.ShowOptions &= ~unsigned(TJamShellShowOption::soShowErrorMessages);
+    tree.SetShellLink(&link);
+    tree.RootedAtFileSystemFolder = f.qpath();
+    tree.SetRootedAt(TJamShellFolder::SF_FILESYSTEMFOLDER);
+    // The first change acts at once.
+    QCOMPARE(rec.folders, std::vector<std::string>{f.path()});
+
+    QTreeWidgetItem* root = tree.topLevelItem(0);
+    for (auto n : {"a", "b", "c"}) tree.setCurrentItem(Child(root, n));
+    QVERIFY(tree.SelectionPending());
+    QCOMPARE(rec.folders.size(), size_t(1));
+    QTRY_COMPARE_WITH_TIMEOUT(rec.folders.size(), size_t(2), 2000);
+    QCOMPARE(rec.folders.back(), f.file("c"));
+    QTest::qWait(300);
+    QCOMPARE(rec.folders.size(), size_t(2));  // one notice for the whole burst
+
+    // Typing waits longer than clicking.
+    tree.show();
+    QTest::keyClick(&tree, Qt::Key_Up);
+    QCOMPARE(tree.SelectionInterval(), 800);
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(Child(root, "a")).center());
+    QCOMPARE(tree.SelectionInterval(), 100);
+    QTRY_COMPARE_WITH_TIMEOUT(rec.folders.back(), f.file("a"), 2000);
+    QVERIFY(tree.History().Count() >= 3);
+  }
+};
+
+QTEST_MAIN(ShellTreeTest)
+#include "ShellTreeTest.moc"

@@ -1,0 +1,24 @@
+#include "tools/testblog/BlogState.h"
+
+namespace mirvanel::testblog {
+
+Post* BlogState::FindPost(const std::string& id) {
+  for (auto& [key, post] : posts)
+    if (post.id == id) return &post;
+  return nullptr;
+}
+
+const Category* BlogState::FindCategory(const std::string& idOrName) const {
+  for (const Category& c : categories)
+    if (c.id == idOrName) return &c;
+  for (const Category& c : categories)
+    if (c.name == idOrName) return &c;
+  return nullptr;
+}
+
+Category& BlogState::AddCategory(const std::string& name) {
+  categories.push_back(Category{std::to_string(nextCategoryId++), name});
+  return categories.back();
+}
+
+}  // namespace mirvanel::testblog

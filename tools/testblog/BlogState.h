@@ -1,0 +1,52 @@
+// What the test blog holds. Plain structures: methods and path handlers added
+// later read and change them under TestBlog::Lock().
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace mirvanel::testblog {
+
+struct Blog {
+  std::string id, name, url;
+};
+
+struct Category {
+  std::string id, name;
+};
+
+struct Post {
+  std::string id, blogId;
+  std::string title, description;
+  std::string dateCreated;  // as the client sent it ("yyyymmddThh:nn:ss")
+  std::vector<std::string> categories;  // names
+  std::string keywords;
+  int allowComments = 1, allowPings = 0;
+  bool publish = false;
+};
+
+// An uploaded media object; its bytes live in a file of the media folder.
+struct MediaObject {
+  std::string id, name, file, url;
+  int64_t size = 0;
+};
+
+struct BlogState {
+  std::string user, password;
+  std::vector<Blog> blogs;
+  std::vector<Category> categories;
+  std::map<int64_t, Post> posts;  // by numeric id, oldest first
+  std::map<int64_t, MediaObject> media;
+  int64_t nextPostId = 1;
+  int64_t nextMediaId = 1;
+  int64_t nextCategoryId = 1;
+  std::string mediaFolder;
+
+  Post* FindPost(const std::string& id);
+  const Category* FindCategory(const std::string& idOrName) const;
+  Category& AddCategory(const std::string& name);
+};
+
+}  // namespace mirvanel::testblog
