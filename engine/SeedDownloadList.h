@@ -31,11 +31,6 @@ public:
   virtual void NotifyFileDone() = 0;
 };
 
-// The characters the download has always taken out of stored names.
-std::string RemoveInvalidFileChars(std::string_view name);
-// path, or the first "name[n].ext" beside it that no file holds.
-std::string GetUniqueFileName(const std::string& path);
-
 // Downloads every file; folder gets a trailing "/" when missing; singlePath
 // replaces folder + name when the list holds one file. Returns the number of
 // files that failed.

@@ -1,103 +1,91 @@
 #include "engine/SeedPartClient.h"
 
-#include <cctype>
-#include <cstdlib>
+#include "common/TextHelpers.h"
 
 namespace mirvanel {
 
-namespace {
+SeedPartClient::SeedPartClient() {
+  client_.Timeout = kTimeoutMs;
+  // One request per connection: a kept connection would leave the body's end
+  // to the length alone, and parts come from many hosts anyway.
+  client_.KeepAlive = false;
+}
 
-constexpr std::size_t kMaxHeaderLine = 8192;
-constexpr int kMaxHeaderLines = 100;
-
-bool SplitUrl(const std::string& url, std::string& host, int& port, std::string& hostHeader, std::string& path) {
-  std::string scheme;
-  for (std::size_t i = 0; i < url.size() && i < 7; ++i) scheme += static_cast<char>(std::tolower(static_cast<unsigned char>(url[i])));
-  if (scheme != "http://") return false;
-  std::size_t slash = url.find('/', 7);
-  hostHeader = url.substr(7, slash == std::string::npos ? std::string::npos : slash - 7);
-  path = slash == std::string::npos ? "/" : url.substr(slash);
-  host = hostHeader;
-  port = 80;
-  std::size_t colon = hostHeader.rfind(':');
-  if (colon != std::string::npos && hostHeader.find(']') == std::string::npos) {
-    host = hostHeader.substr(0, colon);
-    port = std::atoi(hostHeader.c_str() + colon + 1);
+std::int64_t SeedPartClient::AnnouncedLength() const {
+  for (const std::string& h : client_.Headers) {
+    if (!StartsWithNoCase(h, "content-length:")) continue;
+    std::string value = Trim(std::string_view(h).substr(15));
+    if (value.empty() || value.size() > 18) return -1;
+    std::int64_t n = 0;
+    for (char c : value) {
+      if (c < '0' || c > '9') return -1;
+      n = n * 10 + (c - '0');
+    }
+    return n;
   }
-  if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
-  return !host.empty() && port > 0 && port < 65536;
+  return -1;
 }
-
-bool StartsWithNoCase(const std::string& s, const char* prefix) {
-  for (std::size_t i = 0; prefix[i]; ++i)
-    if (i >= s.size() || std::tolower(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
-  return true;
-}
-
-}  // namespace
 
 PartReply SeedPartClient::Get(const std::string& url, std::int64_t from, std::int64_t to,
                               const HeaderHandler& onHeaders, const BodyHandler& onBody) {
-  return Request("GET", url, from, to, onHeaders, onBody);
+  PartReply reply;
+  client_.Clear();
+  client_.BodyToEvent = true;
+  client_.BodyToStream = false;
+  if (from >= 0 && (from > 0 || to >= 0)) {
+    // The client asks "bytes=start-" when the start lies past the end value.
+    client_.RangeStart = from;
+    client_.RangeEnd = to >= 0 ? to : 0;
+    if (to < 0 && from == 0) client_.RangeStart = client_.RangeEnd = 0;
+  }
+  bool headersTold = false;
+  bool stopped = false;
+  bool closed = false;
+  auto tellHeaders = [&] {
+    if (headersTold) return !stopped;
+    headersTold = true;
+    reply.status = client_.ResultCode;
+    reply.contentLength = AnnouncedLength();
+    if (onHeaders && !onHeaders(reply.status, reply.contentLength)) stopped = true;
+    return !stopped;
+  };
+  client_.OnBodyData = [&](HttpClientCore&, const std::string& data, bool& abort) {
+    if (data.empty()) {
+      // The body ended: by the peer's close, or by an error or abort.
+      closed = client_.Sock->LastError() == net::NetError::Reset;
+      tellHeaders();
+      abort = true;
+      return;
+    }
+    if (!tellHeaders()) {
+      abort = true;
+      return;
+    }
+    std::size_t size = data.size();
+    if (reply.contentLength >= 0 && reply.bodyBytes + static_cast<std::int64_t>(size) > reply.contentLength)
+      size = static_cast<std::size_t>(reply.contentLength - reply.bodyBytes);
+    reply.bodyBytes += static_cast<std::int64_t>(size);
+    if (size > 0 && onBody && !onBody(data.data(), size)) stopped = true;
+    if (stopped || (reply.contentLength >= 0 && reply.bodyBytes >= reply.contentLength)) abort = true;
+  };
+  bool ok = client_.HTTPMethod("GET", url);
+  client_.OnBodyData = nullptr;
+  if (!ok && !headersTold) return PartReply{};
+  tellHeaders();
+  reply.complete = reply.contentLength >= 0 ? reply.bodyBytes == reply.contentLength : closed && !stopped;
+  client_.Sock->Close();
+  return reply;
 }
 
-PartReply SeedPartClient::Head(const std::string& url) { return Request("HEAD", url, -1, -1, nullptr, nullptr); }
-
-PartReply SeedPartClient::Request(const std::string& method, const std::string& url, std::int64_t from,
-                                  std::int64_t to, const HeaderHandler& onHeaders, const BodyHandler& onBody) {
+PartReply SeedPartClient::Head(const std::string& url) {
   PartReply reply;
-  std::string host, hostHeader, path;
-  int port = 0;
-  if (!SplitUrl(url, host, port, hostHeader, path)) return reply;
-  if (!socket_.Connect(host, port, kTimeoutMs)) return reply;
-  std::string request = method + " " + path + " HTTP/1.0\r\nHost: " + hostHeader + "\r\n";
-  if (from >= 0) request += "Range: bytes=" + std::to_string(from) + "-" + (to >= 0 ? std::to_string(to) : "") + "\r\n";
-  request += "Connection: close\r\n\r\n";
-  if (!socket_.SendAll(request)) return reply;
-
-  std::string line;
-  if (!socket_.ReadLine(line, kMaxHeaderLine, kTimeoutMs) || line.compare(0, 5, "HTTP/") != 0) return reply;
-  std::size_t blank = line.find(' ');
-  if (blank == std::string::npos) return reply;
-  int status = std::atoi(line.c_str() + blank + 1);
-  for (int n = 0;; ++n) {
-    if (n > kMaxHeaderLines || !socket_.ReadLine(line, kMaxHeaderLine, kTimeoutMs)) return reply;
-    if (line.empty()) break;
-    if (StartsWithNoCase(line, "content-length:")) {
-      char* end = nullptr;
-      long long v = std::strtoll(line.c_str() + 15, &end, 10);
-      reply.contentLength = (end && *end == '\0' && v >= 0) ? v : -1;
-      while (end && *end == ' ') ++end;
-      if (end && *end) reply.contentLength = -1;
-    }
-  }
-  reply.status = status;
-  if (method == "HEAD") {
-    reply.complete = true;
-    return reply;
-  }
-  if (onHeaders && !onHeaders(status, reply.contentLength)) return reply;
-  char buf[32768];
-  for (;;) {
-    std::size_t want = sizeof buf;
-    if (reply.contentLength >= 0) {
-      std::int64_t left = reply.contentLength - reply.bodyBytes;
-      if (left == 0) {
-        reply.complete = true;
-        break;
-      }
-      if (left < static_cast<std::int64_t>(want)) want = static_cast<std::size_t>(left);
-    }
-    long n = socket_.Receive(buf, want, kTimeoutMs);
-    if (n == 0) {
-      reply.complete = reply.contentLength < 0;
-      break;
-    }
-    if (n < 0) break;
-    reply.bodyBytes += n;
-    if (onBody && !onBody(buf, static_cast<std::size_t>(n))) break;
-  }
-  socket_.Close();
+  client_.Clear();
+  client_.BodyToEvent = false;
+  if (!client_.HTTPMethod("HEAD", url)) return reply;
+  reply.status = client_.ResultCode;
+  reply.contentLength = AnnouncedLength();
+  reply.complete = true;
+  client_.Sock->Close();
   return reply;
 }
 

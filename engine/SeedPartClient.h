@@ -1,13 +1,14 @@
-// Fetches one stored part over http and hands its body on block by block, so
-// the seed server and the seed download stream a part without holding it.
-// Stands in for the shared HTTP client until that is in; plain http only.
+// Fetches one stored part and hands its body on block by block, so the seed
+// server and the seed download stream a part without holding it. Built on
+// the streaming HTTP client; adds the announced length and whether the whole
+// body came.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
 
-#include "engine/SeedSocket.h"
+#include "common/httpstream/THTTPSend2.h"
 
 namespace mirvanel {
 
@@ -28,18 +29,19 @@ public:
 
   static constexpr int kTimeoutMs = 120000;
 
+  SeedPartClient();
+
   // GET url; with from >= 0 asks for bytes from..to (to < 0: to the end).
   PartReply Get(const std::string& url, std::int64_t from, std::int64_t to, const HeaderHandler& onHeaders,
                 const BodyHandler& onBody);
   PartReply Head(const std::string& url);
 
   // From any thread: ends the transfer in progress and every later one.
-  void Abort() { socket_.Abort(); }
+  void Abort() { client_.Abort(); }
 
 private:
-  PartReply Request(const std::string& method, const std::string& url, std::int64_t from, std::int64_t to,
-                    const HeaderHandler& onHeaders, const BodyHandler& onBody);
-  SeedSocket socket_;
+  std::int64_t AnnouncedLength() const;
+  httpstream::THTTPSend2 client_;
 };
 
 }  // namespace mirvanel

@@ -1,15 +1,7 @@
 #include "engine/TTCPHttpDaemon.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <chrono>
 
-#include <cerrno>
-
-#include "engine/SeedSocket.h"
 #include "engine/TTCPHttpThrd.h"
 
 namespace mirvanel {
@@ -20,13 +12,14 @@ std::atomic<std::int32_t> gServerPort{0};
 
 // Whether something already answers on the loopback port.
 bool SomethingListens(int port) {
-  SeedSocket probe;
-  return probe.Connect("127.0.0.1", port, 1000);
+  net::TcpSocket probe;
+  return probe.Connect("127.0.0.1", std::to_string(port), 1000);
 }
 
 }  // namespace
 
 struct TTCPHttpDaemon::Connection {
+  explicit Connection(const TSimpleConfig& config) : handler(std::make_unique<TTCPHttpThrd>(config)) {}
   std::unique_ptr<TTCPHttpThrd> handler;
   std::thread thread;
   std::atomic<bool> done{false};
@@ -34,15 +27,9 @@ struct TTCPHttpDaemon::Connection {
 
 TTCPHttpDaemon::TTCPHttpDaemon(MessageTarget* window, std::int32_t configuredPort, const TSimpleConfig& config,
                                int defaultPort)
-    : window_(window), configuredPort_(configuredPort), config_(config), defaultPort_(defaultPort) {
-  if (::pipe2(wakeFd_, O_CLOEXEC | O_NONBLOCK) != 0) wakeFd_[0] = wakeFd_[1] = -1;
-}
+    : window_(window), configuredPort_(configuredPort), config_(config), defaultPort_(defaultPort) {}
 
-TTCPHttpDaemon::~TTCPHttpDaemon() {
-  Wait();
-  if (wakeFd_[0] >= 0) ::close(wakeFd_[0]);
-  if (wakeFd_[1] >= 0) ::close(wakeFd_[1]);
-}
+TTCPHttpDaemon::~TTCPHttpDaemon() { Wait(); }
 
 std::int32_t TTCPHttpDaemon::ServerPort() { return gServerPort.load(); }
 
@@ -52,10 +39,7 @@ void TTCPHttpDaemon::Start() {
 
 void TTCPHttpDaemon::Terminate() {
   terminated_.store(true);
-  if (wakeFd_[1] >= 0) {
-    char c = 0;
-    (void)!::write(wakeFd_[1], &c, 1);
-  }
+  listener_.Abort();
   std::lock_guard lock(connectionsMutex_);
   for (auto& c : connections_) c->handler->Abort();
 }
@@ -65,51 +49,32 @@ void TTCPHttpDaemon::Wait() {
   if (thread_.joinable()) thread_.join();
 }
 
-int TTCPHttpDaemon::Listen(int port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
-  int one = 1;
-  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<std::uint16_t>(port));
+bool TTCPHttpDaemon::Listen(int port) {
   // Loopback only: the server hands out the user's stored files.
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (port <= 0 || port > 65535 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-      ::listen(fd, 16) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
+  return port > 0 && port <= 65535 && listener_.Listen("127.0.0.1", std::to_string(port), 16);
 }
 
 void TTCPHttpDaemon::Run() {
-  int port = 0;
-  int listenFd = -1;
   if (configuredPort_ < 0) {
     finished_.store(true, std::memory_order_release);
     return;
   }
+  int port = 0;
   if (configuredPort_ > 0) {
     port = configuredPort_;
   } else if (!SomethingListens(defaultPort_)) {
     port = defaultPort_;
   }
-  if (port > 0 && !terminated_.load()) {
-    listenFd = Listen(port);
-    if (listenFd < 0) port = 0;
-  }
+  if (port > 0 && (terminated_.load() || !Listen(port))) port = 0;
   // The window learns a port only once it is really ours.
   gServerPort.store(port);
   if (window_) window_->send(kMsgSeedServerPort, static_cast<WParam>(port), 0, 0);
-  while (listenFd >= 0 && !terminated_.load()) {
-    pollfd p[2] = {{listenFd, POLLIN, 0}, {wakeFd_[0], POLLIN, 0}};
-    int r = ::poll(p, wakeFd_[0] >= 0 ? 2 : 1, 1000);
-    if (r > 0 && (p[0].revents & POLLIN)) Accept(listenFd);
+  while (port > 0 && !terminated_.load()) {
+    Accept();
     Reap(false);
   }
-  if (listenFd >= 0) {
-    ::close(listenFd);
+  if (port > 0) {
+    listener_.Close();
     std::int32_t mine = port;
     gServerPort.compare_exchange_strong(mine, 0);
   }
@@ -117,16 +82,15 @@ void TTCPHttpDaemon::Run() {
   finished_.store(true, std::memory_order_release);
 }
 
-void TTCPHttpDaemon::Accept(int listenFd) {
-  int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-  if (fd < 0) return;
-  std::lock_guard lock(connectionsMutex_);
-  if (static_cast<int>(connections_.size()) >= kMaxConnections || terminated_.load()) {
-    ::close(fd);
+void TTCPHttpDaemon::Accept() {
+  auto c = std::make_unique<Connection>(config_);
+  if (!listener_.Accept(c->handler->Socket(), 1000)) {
+    // Out of descriptors and the like: do not spin.
+    if (listener_.LastError() == net::NetError::Other) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     return;
   }
-  auto c = std::make_unique<Connection>();
-  c->handler = std::make_unique<TTCPHttpThrd>(fd, config_);
+  std::lock_guard lock(connectionsMutex_);
+  if (static_cast<int>(connections_.size()) >= kMaxConnections || terminated_.load()) return;  // closed with c
   Connection* raw = c.get();
   c->thread = std::thread([raw] {
     raw->handler->Execute();
@@ -134,7 +98,6 @@ void TTCPHttpDaemon::Accept(int listenFd) {
   });
   connections_.push_back(std::move(c));
 }
-
 void TTCPHttpDaemon::Reap(bool all) {
   std::list<std::unique_ptr<Connection>> finished;
   {

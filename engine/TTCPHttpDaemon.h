@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include "common/net/TcpSocket.h"
 #include "platform/MessageTarget.h"
 
 namespace mirvanel {
@@ -50,8 +51,8 @@ public:
 private:
   struct Connection;
   void Run();
-  int Listen(int port);
-  void Accept(int listenFd);
+  bool Listen(int port);
+  void Accept();
   void Reap(bool all);
 
   MessageTarget* window_;
@@ -62,7 +63,7 @@ private:
   std::thread thread_;
   std::atomic<bool> terminated_{false};
   std::atomic<bool> finished_{false};
-  int wakeFd_[2] = {-1, -1};
+  net::TcpSocket listener_;
 
   std::mutex connectionsMutex_;
   std::list<std::unique_ptr<Connection>> connections_;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "common/TextHelpers.h"
 #include "engine/MimeTable.h"
 #include "engine/SeedFileIO.h"
 #include "engine/TSimpleConfig.h"
@@ -41,29 +42,6 @@ std::string Rfc822Now() {
   std::snprintf(text, sizeof text, "%s, %d %s %d %02d:%02d:%02d %s", kDays[tm.tm_wday], tm.tm_mday, kMonths[tm.tm_mon],
                 tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec, zone);
   return text;
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-// "+" is a blank, "%" and two hex digits a byte; a "%" without them stays.
-std::string UrlDecode(std::string_view s) {
-  std::string out;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '+') {
-      out += ' ';
-    } else if (s[i] == '%' && i + 2 < s.size() && HexValue(s[i + 1]) >= 0 && HexValue(s[i + 2]) >= 0) {
-      out += static_cast<char>(HexValue(s[i + 1]) * 16 + HexValue(s[i + 2]));
-      i += 2;
-    } else {
-      out += s[i];
-    }
-  }
-  return out;
 }
 
 // The whole text as a number, else 0.
@@ -110,7 +88,7 @@ std::string QuotedName(std::string_view name) {
 
 }  // namespace
 
-TTCPHttpThrd::TTCPHttpThrd(int acceptedFd, const TSimpleConfig& config) : config_(config), socket_(acceptedFd) {}
+TTCPHttpThrd::TTCPHttpThrd(const TSimpleConfig& config) : config_(config) {}
 
 void TTCPHttpThrd::Abort() {
   {
@@ -139,9 +117,14 @@ void TTCPHttpThrd::Serve() {
     WriteHeaders(status, 0, status == 416 ? "bytes */" + std::to_string(entry_.size) : "");
 }
 
+bool TTCPHttpThrd::ReadLine(std::string& line) {
+  line = socket_.RecvLine(kReadTimeoutMs, kMaxLine);
+  return socket_.LastError() == net::NetError::None;
+}
+
 bool TTCPHttpThrd::ReadRequest() {
   std::string line;
-  if (!socket_.ReadLine(line, kMaxLine, kReadTimeoutMs) || line.empty()) return false;
+  if (!ReadLine(line) || line.empty()) return false;
   std::size_t a = line.find(' ');
   method_ = Lower(line.substr(0, a));
   if (a != std::string::npos) {
@@ -153,7 +136,7 @@ bool TTCPHttpThrd::ReadRequest() {
   if (!protocol_.empty()) {
     if (protocol_.compare(0, 5, "HTTP/") != 0) return false;
     for (int n = 0;; ++n) {
-      if (n > kMaxHeaderLines || !socket_.ReadLine(line, kMaxLine, kReadTimeoutMs)) return false;
+      if (n > kMaxHeaderLines || !ReadLine(line)) return false;
       if (line.empty()) break;
       std::size_t colon = line.find(':');
       if (colon == std::string::npos) continue;
@@ -171,7 +154,10 @@ bool TTCPHttpThrd::ReadRequest() {
     }
   }
   if (requestBodyLength_ > kMaxRequestBody) return false;
-  if (requestBodyLength_ > 0 && !socket_.Skip(requestBodyLength_, kReadTimeoutMs)) return false;
+  if (requestBodyLength_ > 0) {
+    socket_.RecvBuffer(requestBodyLength_, kReadTimeoutMs);
+    if (socket_.LastError() != net::NetError::None) return false;
+  }
   return true;
 }
 
@@ -181,7 +167,8 @@ int TTCPHttpThrd::Process() {
   // file name or an address, and on this system their case matters.
   std::size_t at = Lower(target_).find("seed=");
   if (at == std::string::npos) return 504;
-  std::string seed = UrlDecode(std::string_view(target_).substr(at + 5));
+  std::string seed;
+  URLDecode(std::string_view(target_).substr(at + 5), seed);
   std::int64_t num = QueryNum(std::string_view(target_).substr(0, at));
   int status = LoadEntry(seed, num);
   if (status != 200) return status;
@@ -291,7 +278,7 @@ bool TTCPHttpThrd::SendPart(std::size_t index, std::int64_t from, std::int64_t t
 }
 
 bool TTCPHttpThrd::SendBlock(const char* data, std::size_t size) {
-  if (!socket_.SendAll(std::string_view(data, size))) return false;
+  if (!socket_.SendBuffer(data, static_cast<std::int64_t>(size), kReadTimeoutMs)) return false;
   // Checked after every block, not only every 10 ms: socket buffers on
   // loopback take megabytes in 10 ms, and a burst must not pass the cap.
   bytesSince_ += static_cast<std::int64_t>(size);
@@ -326,7 +313,7 @@ bool TTCPHttpThrd::WriteHeaders(int status, std::int64_t length, const std::stri
     h += "Connection: close\r\n";
     h += "\r\n";
   }
-  return socket_.SendAll(h);
+  return socket_.SendString(h, kReadTimeoutMs);
 }
 
 }  // namespace mirvanel

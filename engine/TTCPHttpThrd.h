@@ -11,7 +11,7 @@
 #include "engine/ByteRange.h"
 #include "engine/SeedFormat.h"
 #include "engine/SeedPartClient.h"
-#include "engine/SeedSocket.h"
+#include "common/net/TcpSocket.h"
 
 namespace mirvanel {
 
@@ -27,10 +27,12 @@ public:
   // Every connection is held to 2 MiB per second.
   static constexpr std::int64_t kBytesPerSecond = 2097152;
 
-  TTCPHttpThrd(int acceptedFd, const TSimpleConfig& config);
+  explicit TTCPHttpThrd(const TSimpleConfig& config);
   TTCPHttpThrd(const TTCPHttpThrd&) = delete;
   TTCPHttpThrd& operator=(const TTCPHttpThrd&) = delete;
 
+  // The daemon accepts the connection into this socket before Execute.
+  net::TcpSocket& Socket() { return socket_; }
   // The thread body: one request, one answer, then the connection closes.
   void Execute();
   // From any thread: ends every read, write, part fetch and throttle pause.
@@ -38,6 +40,7 @@ public:
 
 private:
   void Serve();
+  bool ReadLine(std::string& line);
   bool ReadRequest();
   int Process();
   int LoadEntry(const std::string& seed, std::int64_t num);
@@ -48,7 +51,7 @@ private:
   bool SendBlock(const char* data, std::size_t size);
 
   const TSimpleConfig& config_;
-  SeedSocket socket_;
+  net::TcpSocket socket_;
   SeedPartClient part_;
 
   std::string method_;
