@@ -17,7 +17,7 @@
 #include "engine/TSimpleConfig.h"
 #include "engine/TTCPHttpDaemon.h"
 #include "engine/TTCPHttpThrd.h"
-#include "tests/seeds/PartServer.h"
+#include "tests/seeds/BlogParts.h"
 #include "tests/support/TestSupport.h"
 
 using namespace mirvanel;
@@ -43,10 +43,10 @@ int main(int argc, char** argv) {
   int partCount = argc > 1 ? std::atoi(argv[1]) : 4;
   std::int64_t partSize = (argc > 2 ? std::atoll(argv[2]) : 2) * 1048576;
   test::TempDir dir;
-  test::PartServer parts;
+  test::BlogParts parts;
   SeedEntry entry{"bench.mp3", partCount * partSize, partCount, 0, {}};
   for (int i = 0; i < partCount; ++i)
-    entry.parts.push_back(parts.Put("/p/" + std::to_string(i), std::string(static_cast<std::size_t>(partSize), 'x')));
+    entry.parts.push_back(parts.Put("part" + std::to_string(i), std::string(static_cast<std::size_t>(partSize), 'x')));
   SeedImage image("bench", "", 1);
   image.AddFile(entry);
   std::string seed = dir.file("bench.mirvanel");

@@ -11,7 +11,7 @@
 
 #include "engine/TSimpleConfig.h"
 #include "engine/TTCPHttpDaemon.h"
-#include "tests/seeds/PartServer.h"
+#include "tests/seeds/BlogParts.h"
 #include "tests/seeds/RawClient.h"
 #include "tests/seeds/SeedFixture.h"
 #include "tests/support/TestSupport.h"
@@ -78,17 +78,22 @@ protected:
 
   SeedServerTest() {
     content = Bytes(kSize, 7);
-    std::vector<std::string> parts = {parts_.Put("/a/1.jpg", content.substr(0, 10000)),
-                                      parts_.Put("/a/2.jpg", content.substr(10000, 10000)),
-                                      parts_.Put("/a/3.jpg", content.substr(20000))};
+    std::vector<std::string> parts = {parts_.Put("1.jpg", content.substr(0, 10000)),
+                                      parts_.Put("2.jpg", content.substr(10000, 10000)),
+                                      parts_.Put("3.jpg", content.substr(20000))};
+    std::vector<std::string> whole;
+    for (const std::string& p : parts) whole.push_back(parts_.IgnoringRanges(p));
     single = Bytes(3000, 9);
+    std::string singlePart = parts_.Put("s.jpg", single);
     std::vector<FixtureFile> files = {
         {"movie.avi", kSize, 45000, parts},
-        {"Song.MP3", 3000, 45000, {parts_.Put("/b/1.jpg", single)}},
+        {"Song.MP3", 3000, 45000, {singlePart}},
         {"clip.flv", 0, 0, {}},
-        {"a\"b\\c\r\nX-Evil: 1.mp3", 3000, 0, {parts_.url("/b/1.jpg")}},
+        {"a\"b\\c\r\nX-Evil: 1.mp3", 3000, 0, {singlePart}},
         {"gone.bin", 20000, 0, {parts_.url("/missing/1"), parts_.url("/missing/2")}},
-        {"empty-first.bin", 10, 0, {parts_.Put("/c/1", ""), parts_.Put("/c/2", "0123456789")}},
+        {"empty-first.bin", 10, 0, {parts_.Put("e1", ""), parts_.Put("e2", "0123456789")}},
+        {"movie.avi", kSize, 45000, whole},
+        {"Song.MP3", 3000, 45000, {parts_.IgnoringRanges(singlePart)}},
     };
     seedPath = dir.file("My Seeds/Mixed.mirvanel");
     std::filesystem::create_directories(dir.file("My Seeds"));
@@ -110,7 +115,7 @@ protected:
   }
 
   test::TempDir dir;
-  test::PartServer parts_;
+  test::BlogParts parts_;
   TSimpleConfig config;
   PortWindow window;
   std::string content, single, seedPath;
@@ -159,11 +164,11 @@ TEST_F(SeedServerTest, ServesRangesAcrossParts) {
       {"bytes=500-100", 200, 0, 24999},            // not a range
       {"bytes=abc", 200, 0, 24999},
   };
-  for (bool honour : {true, false}) {
-    parts_.honourRanges = honour;  // a blog that ignores ranges gives the same bytes
+  // Entry 7 is entry 1 on addresses that ignore ranges: the bytes are the same.
+  for (int num : {1, 7}) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.range) + (honour ? "" : " (ranges ignored)"));
-      test::RawReply r = Ask(Target(1, seedPath), std::string("Range: ") + c.range + "\r\n");
+      SCOPED_TRACE(std::string(c.range) + (num == 1 ? "" : " (ranges ignored)"));
+      test::RawReply r = Ask(Target(num, seedPath), std::string("Range: ") + c.range + "\r\n");
       std::int64_t length = c.end - c.start + 1;
       EXPECT_EQ(r.statusLine, "HTTP/1.1 " + std::to_string(c.status));
       EXPECT_EQ(r.Header("Content-length"), std::to_string(length));
@@ -172,15 +177,17 @@ TEST_F(SeedServerTest, ServesRangesAcrossParts) {
       EXPECT_TRUE(r.body == content.substr(c.start, length)) << r.body.size();
     }
   }
-  test::RawReply tail = Ask(Target(2, seedPath), "Range: bytes=2990-\r\n");
-  EXPECT_EQ(tail.Header("Content-Range"), "bytes 2990-2999/3000");
-  EXPECT_EQ(tail.body, single.substr(2990));
-  EXPECT_EQ(tail.Header("Content-Type"), "audio/x-mpg");
+  for (int num : {2, 8}) {
+    test::RawReply tail = Ask(Target(num, seedPath), "Range: bytes=2990-\r\n");
+    EXPECT_EQ(tail.Header("Content-Range"), "bytes 2990-2999/3000");
+    EXPECT_EQ(tail.body, single.substr(2990));
+    EXPECT_EQ(tail.Header("Content-Type"), "audio/x-mpg");
+  }
 }
 
 TEST_F(SeedServerTest, RefusesWhatItCannotServe) {
   test::WriteFile(dir.file("page.mirvanel"), "<html></html>");
-  parts_.Put("/Seeds/Upper.mirvanel", test::ReadFile(seedPath));
+  std::string upper = parts_.Page("/Seeds/Upper.mirvanel", test::ReadFile(seedPath));
   struct Case {
     const char* what;
     std::string request;
@@ -189,14 +196,14 @@ TEST_F(SeedServerTest, RefusesWhatItCannotServe) {
       {"missing seed", Get(Target(1, dir.file("nothing.mirvanel"))), "404"},
       {"not a seed", Get(Target(1, dir.file("page.mirvanel"))), "404"},
       {"http seed not found", Get(Target(1, parts_.url("/seeds/nothing"))), "404"},
-      {"entry number past the list", Get(Target(7, seedPath)), "404"},
+      {"entry number past the list", Get(Target(9, seedPath)), "404"},
       {"parts missing, ranged", Get(Target(5, seedPath), "Range: bytes=10-20\r\n"), "404"},
       {"first part empty, ranged", Get(Target(6, seedPath), "Range: bytes=1-2\r\n"), "404"},
       {"start past the end", Get(Target(1, seedPath), "Range: bytes=25000-\r\n"), "416"},
       {"POST", Get(Target(1, seedPath), "", "POST"), "504"},
       {"no seed parameter", Get("/?num=1"), "504"},
       // The seed path keeps its case; only the keys are matched without it.
-      {"capital letters in an http seed", Get("/?NUM=2&SEED=" + UrlEncode(parts_.url("/Seeds/Upper.mirvanel"))), "200"},
+      {"capital letters in an http seed", Get("/?NUM=2&SEED=" + UrlEncode(upper)), "200"},
       {"capital letters in a local path", Get("/?Seed=" + UrlEncode(seedPath)), "200"},
   };
   for (const Case& c : cases) {
@@ -208,7 +215,7 @@ TEST_F(SeedServerTest, RefusesWhatItCannotServe) {
       EXPECT_EQ(r.body, "");
     }
   }
-  EXPECT_EQ(Ask(Target(7, seedPath)).Header("Content-Range"), "");
+  EXPECT_EQ(Ask(Target(9, seedPath)).Header("Content-Range"), "");
   EXPECT_EQ(Ask(Target(1, seedPath), "Range: bytes=30000-\r\n").Header("Content-Range"), "bytes */25000");
 }
 
@@ -251,8 +258,8 @@ TEST_F(SeedServerTest, OtherLocalAddressesGetNoAnswer) {
 TEST_F(SeedServerTest, StoppingJoinsEveryConnectionAtOnce) {
   // Connections waiting on a part that never comes, and on a client that
   // never reads, would otherwise hold the stop for minutes.
-  std::string stalled = parts_.Stall("/stall/1");
-  std::string big = parts_.Put("/big/1", std::string(8 << 20, 'b'));
+  std::string stalled = parts_.Stall();
+  std::string big = parts_.Put("big", std::string(8 << 20, 'b'));
   std::vector<FixtureFile> files = {{"stall.bin", 100, 0, {stalled}}, {"big.bin", 8 << 20, 0, {big}}};
   test::WriteFile(dir.file("stall.mirvanel"), MakeSeed(2, "", "", files));
   std::vector<int> clients;
@@ -276,7 +283,7 @@ TEST_F(SeedServerTest, StoppingJoinsEveryConnectionAtOnce) {
 }
 
 TEST(SeedServerPort, ATakenDefaultPortMeansNoServer) {
-  test::PartServer other;  // something else already listens there
+  test::BlogParts other;  // something else already listens there
   TSimpleConfig config;
   PortWindow window;
   TTCPHttpDaemon server(window.target(), 0, config, other.port());
