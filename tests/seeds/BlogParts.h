@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "tools/testblog/TestBlog.h"
 
@@ -25,7 +26,9 @@ public:
   // The object behind an attachment address, served whole whatever the Range.
   std::string IgnoringRanges(const std::string& attachmentUrl) const;
   // A plain page at path (paths are matched with their case).
-  std::string Page(const std::string& path, const std::string& body);
+  std::string Page(const std::string& path, const std::string& body, int status = 200);
+  // Every request served so far, as "METHOD target".
+  std::vector<std::string> Requests() const;
   // An address that takes the request and answers nothing until the blog stops.
   std::string Stall() const { return blog.Url("/stall/part"); }
   int StalledNow() const { return stalled_.load(); }

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "engine/SeedDownloadList.h"
-#include "tests/seeds/PartServer.h"
+#include "tests/seeds/BlogParts.h"
 #include "tests/support/TestSupport.h"
 
 namespace mirvanel {
@@ -62,15 +62,15 @@ protected:
   SeedDownloadTest() {
     content = Bytes(15000, 3);
     entry = {"movie.avi", 15000, 3, 0,
-             {parts.Put("/p/1", content.substr(0, 6000)), parts.Put("/p/2", content.substr(6000, 6000)),
-              parts.Put("/p/3", content.substr(12000))}};
+             {parts.Put("p1", content.substr(0, 6000)), parts.Put("p2", content.substr(6000, 6000)),
+              parts.Put("p3", content.substr(12000))}};
     folder = dir.file("down");
     std::filesystem::create_directories(folder);
   }
   std::string Target() const { return folder + "/movie.avi"; }
 
   test::TempDir dir;
-  test::PartServer parts;
+  test::BlogParts parts;
   SeedEntry entry;
   std::string content, folder;
   FakeDownloadHost host;
@@ -79,7 +79,8 @@ protected:
 TEST_F(SeedDownloadTest, DownloadsEveryPartInOrder) {
   EXPECT_EQ(DownloadSeedFiles({entry}, folder, "", host), 0);
   EXPECT_TRUE(test::ReadFile(Target()) == content);
-  EXPECT_EQ(parts.Requests(), (std::vector<std::string>{"GET /p/1 ", "GET /p/2 ", "GET /p/3 "}));
+  EXPECT_EQ(parts.Requests(), (std::vector<std::string>{"GET /attachment/1/p1", "GET /attachment/2/p2",
+                                                        "GET /attachment/3/p3"}));
   EXPECT_EQ(host.events, (std::vector<std::string>{"item 1: movie.avi", "done"}));
 }
 
@@ -90,36 +91,38 @@ TEST_F(SeedDownloadTest, ResumeRestartsAtThePartInProgress) {
     std::vector<std::string> requests;
   } cases[] = {
       // 13000 bytes: two whole parts, the third begun (its bytes are wrong).
-      {"two parts and a bit", content.substr(0, 12000) + std::string(1000, '?'), {"HEAD /p/1 ", "GET /p/3 "}},
-      {"one part exactly", content.substr(0, 6000), {"HEAD /p/1 ", "GET /p/2 ", "GET /p/3 "}},
-      {"longer than the entry", content.substr(0, 12000) + std::string(9000, '?'), {"HEAD /p/1 ", "GET /p/3 "}},
-      {"empty", "", {"HEAD /p/1 ", "GET /p/1 ", "GET /p/2 ", "GET /p/3 "}},
+      {"two parts and a bit", content.substr(0, 12000) + std::string(1000, '?'), {"HEAD p1", "GET p3"}},
+      {"one part exactly", content.substr(0, 6000), {"HEAD p1", "GET p2", "GET p3"}},
+      {"longer than the entry", content.substr(0, 12000) + std::string(9000, '?'), {"HEAD p1", "GET p3"}},
+      {"empty", "", {"HEAD p1", "GET p1", "GET p2", "GET p3"}},
   };
   host.existAnswer = kExistResume;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    test::PartServer fresh;
-    SeedEntry e = entry;
-    for (int i = 0; i < 3; ++i)
-      e.parts[i] = fresh.Put("/p/" + std::to_string(i + 1), content.substr(i * 6000, i == 2 ? 3000 : 6000));
+    std::size_t before = parts.Requests().size();
     test::WriteFile(Target(), c.local);
-    EXPECT_EQ(DownloadSeedFiles({e}, folder, "", host), 0) << host.errorText;
+    EXPECT_EQ(DownloadSeedFiles({entry}, folder, "", host), 0) << host.errorText;
     EXPECT_TRUE(test::ReadFile(Target()) == content);
-    EXPECT_EQ(fresh.Requests(), c.requests);
+    std::vector<std::string> all = parts.Requests(), asked;
+    for (std::size_t i = before; i < all.size(); ++i) {
+      const std::string& r = all[i];
+      asked.push_back(r.substr(0, r.find(' ')) + " " + r.substr(r.rfind('/') + 1));
+    }
+    EXPECT_EQ(asked, c.requests);
   }
 }
 
 TEST_F(SeedDownloadTest, ResumeOfAOnePartFileStartsOver) {
-  SeedEntry one{"one.bin", 6000, 1, 0, {parts.url("/p/1")}};
+  SeedEntry one{"one.bin", 6000, 1, 0, {entry.parts[0]}};
   test::WriteFile(folder + "/one.bin", content.substr(0, 3000) + "!!!");
   host.existAnswer = kExistResume;
   EXPECT_EQ(DownloadSeedFiles({one}, folder, "", host), 0);
   EXPECT_TRUE(test::ReadFile(folder + "/one.bin") == content.substr(0, 6000));
-  EXPECT_EQ(parts.Requests(), std::vector<std::string>{"GET /p/1 "});
+  EXPECT_EQ(parts.Requests(), std::vector<std::string>{"GET /attachment/1/p1"});
 }
 
 TEST_F(SeedDownloadTest, ResumeWithoutAPartSizeAsksFirst) {
-  parts.announceLength = false;
+  parts.blog.SetNoContentLength(true);
   host.existAnswer = kExistResume;
   test::WriteFile(Target(), content.substr(0, 7000));
   host.yes = false;
@@ -149,12 +152,12 @@ TEST_F(SeedDownloadTest, AFailingPartIsRetriedThenTheFileKeepsItsWholeParts) {
 }
 
 TEST_F(SeedDownloadTest, AShortBodyIsNotAWholePart) {
-  SeedEntry e = entry;
-  e.parts[1] = parts.PutCut("/cut", content.substr(6000, 6000), 2500);
+  // Both tries of the first part end after 2500 bytes of a 6000-byte answer.
+  parts.blog.CutNextAfter(2500, 2);
   host.tries = 2;
-  EXPECT_EQ(DownloadSeedFiles({e}, folder, "", host), 1);
+  EXPECT_EQ(DownloadSeedFiles({entry}, folder, "", host), 1);
   EXPECT_EQ(host.errorText, "2번 시도하였으나 실패하였습니다.");
-  EXPECT_TRUE(test::ReadFile(Target()) == content.substr(0, 6000));
+  EXPECT_EQ(test::ReadFile(Target()), "");
 }
 
 TEST_F(SeedDownloadTest, TheFileMustEndAtTheEntrysSize) {
@@ -165,7 +168,7 @@ TEST_F(SeedDownloadTest, TheFileMustEndAtTheEntrysSize) {
 }
 
 TEST_F(SeedDownloadTest, ExistingTargetsFollowTheAnswer) {
-  SeedEntry small{"a.zip", 6000, 1, 0, {parts.url("/p/1")}};
+  SeedEntry small{"a.zip", 6000, 1, 0, {entry.parts[0]}};
   test::WriteFile(folder + "/a.zip", "old");
   host.existAnswer = kExistSkip;
   EXPECT_EQ(DownloadSeedFiles({small, entry}, folder, "", host), 0);
@@ -194,7 +197,7 @@ TEST_F(SeedDownloadTest, SeedNamesStayInsideTheTargetFolder) {
       {"", ""},
   };
   std::vector<SeedEntry> files;
-  for (const Case& c : cases) files.push_back({c.name, 6000, 1, 0, {parts.url("/p/1")}});
+  for (const Case& c : cases) files.push_back({c.name, 6000, 1, 0, {entry.parts[0]}});
   int refused = 0;
   for (const Case& c : cases) refused += c.stored.empty();
   EXPECT_EQ(DownloadSeedFiles(files, folder, "", host), refused);
@@ -211,7 +214,7 @@ TEST_F(SeedDownloadTest, TheSingleTargetPathIsUsedOnlyForOneFile) {
   std::string chosen = dir.file("chosen name.avi");
   EXPECT_EQ(DownloadSeedFiles({entry}, folder, chosen, host), 0);
   EXPECT_TRUE(test::ReadFile(chosen) == content);
-  SeedEntry small{"small.bin", 3000, 1, 0, {parts.url("/p/3")}};
+  SeedEntry small{"small.bin", 3000, 1, 0, {entry.parts[2]}};
   EXPECT_EQ(DownloadSeedFiles({entry, small}, folder, chosen, host), 0);
   EXPECT_TRUE(test::ReadFile(folder + "/small.bin") == content.substr(12000));
 }

@@ -3,7 +3,8 @@
 
 #include "common/RecordText.h"
 #include "engine/Tseedread.h"
-#include "tests/seeds/CannedHttpServer.h"
+#include "tests/seeds/BlogParts.h"
+#include "tests/seeds/RawClient.h"
 #include "tests/seeds/SeedFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -12,10 +13,6 @@ namespace {
 
 using test::FixtureFile;
 using test::MakeSeed;
-
-std::string HttpReply(const std::string& status, const std::string& body) {
-  return "HTTP/1.0 " + status + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
-}
 
 const std::vector<FixtureFile> kTwoFiles = {
     {test::kKoreanCp949, 3000, 45000.5, {"http://b.test/1", "http://b.test/2"}},
@@ -95,33 +92,33 @@ TEST(Tseedread, ANewLoadForgetsTheOldSeed) {
 }
 
 TEST(Tseedread, HttpAddressesAreFetchedWhateverTheCaseOfTheScheme) {
-  test::CannedHttpServer server(HttpReply("200 OK", MakeSeed(2, "web", "", kTwoFiles)));
-  std::string url = server.url("/seeds/Mine.mirvanel");
+  test::BlogParts blog;
+  std::string url = blog.Page("/seeds/Mine.mirvanel", MakeSeed(2, "web", "", kTwoFiles));
   url.replace(0, 4, "HTTP");
   ComPtr<Tseedread> reader = Tseedread::Create();
   ASSERT_EQ(reader->LoadSeed(url.c_str()), 0) << reader->LastError();
   EXPECT_EQ(reader->Title(), "web");
-  EXPECT_EQ(server.requestLines(), std::vector<std::string>{"GET /seeds/Mine.mirvanel HTTP/1.0"});
+  EXPECT_EQ(blog.Requests(), std::vector<std::string>{"GET /seeds/Mine.mirvanel"});
 }
 
 TEST(Tseedread, HttpRepliesAreJudgedByTheirBody) {
+  test::BlogParts blog;
   std::string seed = MakeSeed(2, "", "", kTwoFiles);
   struct Case {
     const char* what;
-    std::string reply;
+    std::string url;
     std::int32_t result;
     std::string_view error;
   } cases[] = {
-      {"a seed under another status", HttpReply("404 Not Found", seed), 0, ""},
-      {"an error page", HttpReply("404 Not Found", "<html>gone</html>"), 1, kSeedNotSeedText},
-      {"a body past the cap", HttpReply("200 OK", seed + std::string(kSeedMaxBytes, 'x')), 1, kSeedTruncatedText},
-      {"no reply at all", "", 1, kSeedTruncatedText},
+      {"a seed under another status", blog.Page("/odd", seed, 404), 0, ""},
+      {"an error page", blog.url("/nothing"), 1, kSeedNotSeedText},
+      {"a body past the cap", blog.Page("/big", seed + std::string(kSeedMaxBytes, 'x')), 1, kSeedTruncatedText},
+      {"no server at all", "http://127.0.0.1:" + std::to_string(test::FreePort()) + "/s", 1, kSeedTruncatedText},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    test::CannedHttpServer server(c.reply);
     ComPtr<Tseedread> reader = Tseedread::Create();
-    EXPECT_EQ(reader->LoadSeed(server.url("/s").c_str()), c.result);
+    EXPECT_EQ(reader->LoadSeed(c.url.c_str()), c.result);
     if (c.result) {
       EXPECT_EQ(reader->LastError(), c.error);
     }
