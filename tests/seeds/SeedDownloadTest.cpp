@@ -103,10 +103,13 @@ TEST_F(SeedDownloadTest, ResumeRestartsAtThePartInProgress) {
     test::WriteFile(Target(), c.local);
     EXPECT_EQ(DownloadSeedFiles({entry}, folder, "", host), 0) << host.errorText;
     EXPECT_TRUE(test::ReadFile(Target()) == content);
-    std::vector<std::string> all = parts.Requests(), asked;
+    // "GET /attachment/3/p3" -> "GET p3"
+    const std::vector<std::string> all = parts.Requests();
+    std::vector<std::string> asked;
     for (std::size_t i = before; i < all.size(); ++i) {
-      const std::string& r = all[i];
-      asked.push_back(r.substr(0, r.find(' ')) + " " + r.substr(r.rfind('/') + 1));
+      std::string method = all[i].substr(0, all[i].find(' '));
+      std::string name = all[i].substr(all[i].rfind('/') + 1);
+      asked.push_back(method + " " + name);
     }
     EXPECT_EQ(asked, c.requests);
   }
