@@ -17,36 +17,6 @@ namespace mirvanel {
 
 namespace {
 
-std::string Env(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? std::string(v) : std::string();
-}
-
-std::string Home() {
-  std::string home = Env("HOME");
-  return home.empty() ? std::string("/tmp") : home;
-}
-
-std::string XdgBase(const char* var, const char* fallback) {
-  std::string v = Env(var);
-  if (v.empty() || v[0] != '/') v = Home() + "/" + fallback;
-  return v;
-}
-
-// A folder from user-dirs.dirs ("XDG_<KEY>_DIR=\"$HOME/...\""), else ~/<fallback>.
-std::string UserDir(const std::string& key, const char* fallback) {
-  std::ifstream in(XdgBase("XDG_CONFIG_HOME", ".config") + "/user-dirs.dirs");
-  std::string line, prefix = "XDG_" + key + "_DIR=";
-  while (std::getline(in, line)) {
-    if (line.rfind(prefix, 0) != 0) continue;
-    std::string v = line.substr(prefix.size());
-    if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
-    if (v.rfind("$HOME", 0) == 0) v = Home() + v.substr(5);
-    if (!v.empty() && v[0] == '/') return v;
-  }
-  return Home() + "/" + fallback;
-}
-
 std::string SplitExt(const std::string& name, std::string& ext) {
   size_t dot = name.rfind('.');
   if (dot == std::string::npos || dot == 0) {
@@ -111,29 +81,29 @@ void GetSpecialFolder(int csidl, std::string& path) {
   switch (csidl) {
     case 0:   // desktop
     case 16:  // desktop directory
-      p = UserDir("DESKTOP", "Desktop");
+      p = XdgUserFolder("DESKTOP", "Desktop");
       break;
     case 2:   // programs
     case 11:  // start menu
-      p = XdgBase("XDG_DATA_HOME", ".local/share") + "/applications";
+      p = XdgBaseFolder("XDG_DATA_HOME", ".local/share") + "/applications";
       break;
     case 23:  // common programs
       p = "/usr/share/applications";
       break;
     case 5:  // personal documents
-      p = UserDir("DOCUMENTS", "Documents");
+      p = XdgUserFolder("DOCUMENTS", "Documents");
       break;
-    case 13: p = UserDir("MUSIC", "Music"); break;
-    case 14: p = UserDir("VIDEOS", "Videos"); break;
-    case 39: p = UserDir("PICTURES", "Pictures"); break;
-    case 21: p = UserDir("TEMPLATES", "Templates"); break;
-    case 20: p = XdgBase("XDG_DATA_HOME", ".local/share") + "/fonts"; break;
+    case 13: p = XdgUserFolder("MUSIC", "Music"); break;
+    case 14: p = XdgUserFolder("VIDEOS", "Videos"); break;
+    case 39: p = XdgUserFolder("PICTURES", "Pictures"); break;
+    case 21: p = XdgUserFolder("TEMPLATES", "Templates"); break;
+    case 20: p = XdgBaseFolder("XDG_DATA_HOME", ".local/share") + "/fonts"; break;
     case 26:  // application data
     case 28:  // local application data
-      p = XdgBase("XDG_DATA_HOME", ".local/share");
+      p = XdgBaseFolder("XDG_DATA_HOME", ".local/share");
       break;
-    case 32: p = XdgBase("XDG_CACHE_HOME", ".cache"); break;
-    case 40: p = Home(); break;
+    case 32: p = XdgBaseFolder("XDG_CACHE_HOME", ".cache"); break;
+    case 40: p = HomeFolder(); break;
     default:
       throw std::runtime_error("SHGetPathFromIDList failed : invalid pidl");
   }

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "platform/FileIO.h"
 #include "platform/Folders.h"
 
 namespace mirvanel {
@@ -92,37 +93,13 @@ bool ParseInteger(std::string_view s, std::int32_t& out) {
   return true;
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 }  // namespace
 
 bool IniFile::Load(const std::string& path) {
   lines_.clear();
   crlf_ = bom_ = false;
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT;
   std::string bytes;
-  char buf[8192];
-  while (true) {
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      close(fd);
-      return false;
-    }
-    if (n == 0) break;
-    bytes.append(buf, static_cast<size_t>(n));
-  }
-  close(fd);
+  if (!ReadWholeFile(path, bytes, true)) return false;
   SetText(bytes);
   return true;
 }
@@ -242,15 +219,7 @@ bool IniFile::Save(const std::string& path) const {
   auto slash = target.find_last_of('/');
   std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
   if (!ForceFolders(folder, 0700)) return false;
-
-  std::string tmp = target + ".XXXXXX";
-  int fd = mkstemp(tmp.data());
-  if (fd < 0) return false;
-  bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, Text()) && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  if (ok && rename(tmp.c_str(), target.c_str()) == 0) return true;
-  unlink(tmp.c_str());
-  return false;
+  return WriteFileAtomic(target, Text(), mode);
 }
 
 }  // namespace mirvanel

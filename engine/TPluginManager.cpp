@@ -12,6 +12,7 @@
 #include <initializer_list>
 
 #include "engine/VersionNumber.h"
+#include "platform/FileIO.h"
 #include "platform/Folders.h"
 #include "platform/ModuleVersion.h"
 
@@ -76,21 +77,9 @@ std::vector<std::string> ReadLines(const std::string& path) {
 
 // A crash or a full disk halfway through never leaves a cut list behind.
 bool WriteLines(const std::string& path, const std::vector<std::string>& lines) {
-  std::string tmp = path + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    for (const auto& line : lines) out << line << "\r\n";
-    out.flush();
-    if (!out) {
-      std::remove(tmp.c_str());
-      return false;
-    }
-  }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    return false;
-  }
-  return true;
+  std::string text;
+  for (const auto& line : lines) text += line + "\r\n";
+  return WriteFileAtomic(path, text, 0644);
 }
 
 bool HasLineBreakOrTab(std::string_view s) { return s.find_first_of("\t\r\n") != std::string_view::npos; }

@@ -3,6 +3,7 @@
 #include <climits>
 #include <variant>
 
+#include "common/Base64.h"
 #include "engine/IniFile.h"
 #include "platform/Folders.h"
 
@@ -110,52 +111,6 @@ const Key kKeys[] = {
 };
 static_assert(sizeof kKeys / sizeof kKeys[0] == 68);
 
-const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-std::string Base64Encode(const std::string& in) {
-  std::string out;
-  out.reserve((in.size() + 2) / 3 * 4);
-  size_t i = 0;
-  for (; i + 2 < in.size(); i += 3) {
-    unsigned v = static_cast<unsigned char>(in[i]) << 16 | static_cast<unsigned char>(in[i + 1]) << 8 |
-                 static_cast<unsigned char>(in[i + 2]);
-    out += kAlphabet[v >> 18];
-    out += kAlphabet[(v >> 12) & 63];
-    out += kAlphabet[(v >> 6) & 63];
-    out += kAlphabet[v & 63];
-  }
-  if (i < in.size()) {
-    unsigned v = static_cast<unsigned char>(in[i]) << 16;
-    if (i + 1 < in.size()) v |= static_cast<unsigned char>(in[i + 1]) << 8;
-    out += kAlphabet[v >> 18];
-    out += kAlphabet[(v >> 12) & 63];
-    out += i + 1 < in.size() ? kAlphabet[(v >> 6) & 63] : '=';
-    out += '=';
-  }
-  return out;
-}
-
-// Blanks and line breaks are skipped, "=" ends the data; any other character
-// outside the alphabet makes the text unreadable and it loads as empty.
-std::string Base64Decode(const std::string& in) {
-  std::string out;
-  unsigned bits = 0;
-  int count = 0;
-  for (char c : in) {
-    if (c == '=') break;
-    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
-    const char* at = c ? std::char_traits<char>::find(kAlphabet, 64, c) : nullptr;
-    if (at == nullptr) return {};
-    bits = (bits << 6) | static_cast<unsigned>(at - kAlphabet);
-    count += 6;
-    if (count >= 8) {
-      count -= 8;
-      out += static_cast<char>((bits >> count) & 0xFF);
-    }
-  }
-  return out;
-}
-
 std::int32_t Repaired(const Key& key, std::int32_t v) { return v < key.min || v > key.max ? key.number : v; }
 
 }  // namespace
@@ -192,7 +147,10 @@ void TSimpleConfig::Load(const std::string& fileName) {
           using T = std::remove_reference_t<decltype(this->*member)>;
           if constexpr (std::is_same_v<T, SettingText>) {
             std::string v = ini.ReadString(kSection, key.name, key.text);
-            if (key.form == Text::Base64) v = Base64Decode(v);
+            if (key.form == Text::Base64) {
+              std::string decoded;
+              v = Base64Decode(v, decoded) ? decoded : std::string();
+            }
             if (key.form == Text::EmptyIsDefault && v.empty()) v = key.text;
             (this->*member).set(std::move(v));
           } else if constexpr (std::is_same_v<T, SettingBool>) {

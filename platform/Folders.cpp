@@ -24,21 +24,14 @@ std::string Env(const char* name) {
   return v ? std::string(v) : std::string();
 }
 
-std::string Home() {
-  std::string home = Env("HOME");
-  return home.empty() ? std::string("/tmp") : home;
-}
-
-// MIRVANEL_HOME wins; else $XDG_x (when absolute, as the base directory spec says) or ~/fallback.
+// MIRVANEL_HOME wins; else $XDG_x (when absolute, as the XDG base-directory rules say) or ~/fallback.
 std::string XdgFolder(const char* xdgVar, const char* fallback) {
   std::string portable = Env("MIRVANEL_HOME");
   std::string folder;
   if (!portable.empty()) {
     folder = portable;
   } else {
-    std::string base = Env(xdgVar);
-    if (base.empty() || base[0] != '/') base = Home() + "/" + fallback;
-    folder = base + "/mirvanel";
+    folder = XdgBaseFolder(xdgVar, fallback) + "/mirvanel";
   }
   ForceFolders(folder, 0700);
   return folder;
@@ -76,21 +69,31 @@ std::string ConfigFolder() { return XdgFolder("XDG_CONFIG_HOME", ".config"); }
 std::string DataFolder() { return XdgFolder("XDG_DATA_HOME", ".local/share"); }
 std::string CacheFolder() { return XdgFolder("XDG_CACHE_HOME", ".cache"); }
 
-std::string DownloadFolder() {
+std::string HomeFolder() {
+  std::string home = Env("HOME");
+  return home.empty() ? std::string("/tmp") : home;
+}
+
+std::string XdgBaseFolder(const char* variable, const char* fallback) {
+  std::string base = Env(variable);
+  if (base.empty() || base[0] != '/') base = HomeFolder() + "/" + fallback;
+  return base;
+}
+
+std::string XdgUserFolder(const std::string& key, const char* fallback) {
   // user-dirs.dirs holds lines like XDG_DOWNLOAD_DIR="$HOME/Downloads".
-  std::string config = Env("XDG_CONFIG_HOME");
-  if (config.empty() || config[0] != '/') config = Home() + "/.config";
-  std::ifstream in(config + "/user-dirs.dirs");
-  std::string line;
+  std::ifstream in(XdgBaseFolder("XDG_CONFIG_HOME", ".config") + "/user-dirs.dirs");
+  std::string line, prefix = "XDG_" + key + "_DIR=";
   while (std::getline(in, line)) {
-    const std::string key = "XDG_DOWNLOAD_DIR=";
-    if (line.compare(0, key.size(), key) != 0) continue;
-    std::string value = line.substr(key.size());
+    if (line.compare(0, prefix.size(), prefix) != 0) continue;
+    std::string value = line.substr(prefix.size());
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
-    if (value.compare(0, 5, "$HOME") == 0) value = Home() + value.substr(5);
+    if (value.compare(0, 5, "$HOME") == 0) value = HomeFolder() + value.substr(5);
     if (!value.empty() && value[0] == '/') return value;
   }
-  return Home() + "/Downloads";
+  return HomeFolder() + "/" + fallback;
 }
+
+std::string DownloadFolder() { return XdgUserFolder("DOWNLOAD", "Downloads"); }
 
 }  // namespace mirvanel

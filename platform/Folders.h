@@ -22,6 +22,13 @@ std::string CacheFolder();   // cache-like work files
 // The user's download folder: xdg-user-dirs' DOWNLOAD entry, else ~/Downloads.
 std::string DownloadFolder();
 
+// $HOME (or /tmp when unset).
+std::string HomeFolder();
+// An XDG base folder: the variable when it holds an absolute path, else ~/fallback.
+std::string XdgBaseFolder(const char* variable, const char* fallback);
+// A user folder from user-dirs.dirs ("XDG_<key>_DIR"), else ~/fallback.
+std::string XdgUserFolder(const std::string& key, const char* fallback);
+
 // Creates a folder and its parents; true when it exists afterwards.
 bool ForceFolders(const std::string& path, unsigned mode = 0755);
 

@@ -11,6 +11,7 @@
 #include <map>
 #include <vector>
 
+#include "FileIO.h"
 #include "Folders.h"
 
 namespace mirvanel {
@@ -124,25 +125,6 @@ Node& MakeKey(Node& root, const std::vector<std::string>& parts) {
   return *n;
 }
 
-bool ReadAll(const std::string& path, std::string& bytes) {
-  bytes.clear();
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT;  // no file yet: an empty tree
-  char buf[8192];
-  while (true) {
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      close(fd);
-      return false;
-    }
-    if (n == 0) break;
-    bytes.append(buf, static_cast<size_t>(n));
-  }
-  close(fd);
-  return true;
-}
-
 void Parse(const std::string& bytes, Node& root) {
   size_t pos = 0;
   bool first = true;
@@ -186,29 +168,7 @@ void Serialise(const Node& node, const std::string& path, std::string& out) {
   }
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
 
-// Writes next to the file and renames over it, so a reader sees the old tree
-// or the new one, never a part.
-bool Replace(const std::string& path, const std::string& bytes) {
-  std::string tmp = path + ".tmp";  // only the lock holder writes it
-  int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  bool ok = WriteAll(fd, bytes) && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  if (ok && rename(tmp.c_str(), path.c_str()) == 0) return true;
-  unlink(tmp.c_str());
-  return false;
-}
 
 class FileLock {
 public:
@@ -246,7 +206,7 @@ const char* RootFileName(RegRoot root) {
 
 bool Load(const std::string& file, Node& root) {
   std::string bytes;
-  if (file.empty() || !ReadAll(file, bytes)) return false;
+  if (file.empty() || !ReadWholeFile(file, bytes, true)) return false;
   Parse(bytes, root);
   return true;
 }
@@ -265,7 +225,7 @@ bool Modify(const std::string& file, Change change) {
   if (!change(root)) return false;
   std::string out = std::string(kHeader) + "\n";
   Serialise(root, "", out);
-  return Replace(file, out);
+  return WriteFileAtomic(file, out);
 }
 
 }  // namespace

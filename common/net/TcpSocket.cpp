@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
@@ -293,9 +294,12 @@ bool TcpSocket::AcceptTls(const std::string& certFile, const std::string& keyFil
 bool TcpSocket::Listen(const std::string& ip, const std::string& port, int backlog) {
   Close();
   lastError_ = NetError::None;
+  char* end = nullptr;
+  long number = std::strtol(port.empty() ? "0" : port.c_str(), &end, 10);
+  if (*end != '\0' || number < 0 || number > 65535) return Fail(NetError::Other, "bad port " + port);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<uint16_t>(std::stoi(port.empty() ? "0" : port)));
+  addr.sin_port = htons(static_cast<uint16_t>(number));
   if (inet_pton(AF_INET, ip.empty() ? "0.0.0.0" : ip.c_str(), &addr.sin_addr) != 1)
     return Fail(NetError::Other, "bad listen address " + ip);
   fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);

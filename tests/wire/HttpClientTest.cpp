@@ -1,6 +1,7 @@
 // The HTTP client family against a loopback server that records raw requests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <thread>
 
@@ -237,6 +238,47 @@ TEST(HttpClient, KeepsAnHttp11ConnectionForTheNextRequest) {
   EXPECT_EQ(server.Connections(), 2);
 }
 
+TEST(HttpClient, AKeptConnectionThePeerClosedIsOpenedAgain) {
+  // Answers as HTTP/1.1 without "Connection: close" but closes all the same.
+  ScriptedServer server(Answer("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"));
+  httpupload::THTTPSend2 http;
+  http.Protocol = "1.1";
+  ASSERT_TRUE(http.HTTPMethod("GET", server.Url("/1")));
+  EXPECT_FALSE(http.AliveHost.empty());
+  for (int i = 0; i < 100 && !http.Sock->CanRead(10); ++i) {
+  }  // the close has arrived
+  ASSERT_TRUE(http.HTTPMethod("GET", server.Url("/2")));
+  EXPECT_EQ(http.Document, "ok");
+  EXPECT_EQ(server.Connections(), 2);
+}
+
+TEST(HttpClient, InterimAnswersAreSkipped) {
+  ScriptedServer server(Answer("HTTP/1.1 100 Continue\r\nX-Note: early\r\n\r\n"
+                               "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok"));
+  httpupload::THTTPSend2 http;
+  ASSERT_TRUE(http.HTTPMethod("GET", server.Url()));
+  EXPECT_EQ(http.ResultCode, 200);
+  EXPECT_EQ(http.Headers.front(), "HTTP/1.1 200 OK");
+  EXPECT_EQ(http.Document, "ok");
+}
+
+TEST(HttpClient, Http09SendsOnlyTheRequestLine) {
+  ScriptedServer server([](ScriptedServer& s, net::TcpSocket& c) {
+    std::string line = c.RecvLine(5000);
+    RawRequest r;
+    r.head = line + "\r\n";
+    s.Record(r);
+    c.SendString("<html>old</html>\n");
+  });
+  httpupload::THTTPSend2 http;
+  http.Protocol = "0.9";
+  http.Headers.push_back("X-Dropped: 1");
+  ASSERT_TRUE(http.HTTPMethod("GET", server.Url("/page")));
+  EXPECT_EQ(server.Requests().at(0).head, "GET /page\r\n");
+  EXPECT_EQ(http.ResultCode, 0);  // no status line
+  EXPECT_EQ(http.Document, "<html>old</html>\r\n");
+}
+
 TEST(HttpClient, ConnectionCloseInAnHttp11ReplyClosesIt) {
   ScriptedServer server([](ScriptedServer& s, net::TcpSocket& c) {
     RawRequest r;
@@ -304,6 +346,39 @@ TEST(HttpClient, CookiesFollowTheHostThatSetThem) {
   EXPECT_EQ(requests.at(0).Header("Cookie"), "mine=1");
   EXPECT_EQ(requests.at(1).Header("Cookie"), "mine=1; sid=s1; wide=w1");
   EXPECT_EQ(requests.at(2).Header("Cookie"), "mine=1");
+}
+
+TEST(HttpClient, CookiesWithADomainReachItsOtherHosts) {
+  // Through a proxy the client never resolves the names, so any host can be played here.
+  ScriptedServer proxy([](ScriptedServer& s, net::TcpSocket& c) {
+    RawRequest r;
+    if (!s.ReadRequest(c, r)) return;
+    std::string reply = "HTTP/1.0 200 OK\r\nContent-Length: 0\r\n";
+    if (r.Lines().at(0).find("/login") != std::string::npos)
+      reply += "Set-Cookie: wide=w; Domain=.Example.com; Path=/\r\nSet-Cookie: narrow=n\r\n";
+    c.SendString(reply + "\r\n");
+  });
+  httpupload::THTTPSend2 http;
+  http.ProxyHost = "127.0.0.1";
+  http.ProxyPort = std::to_string(proxy.Port());
+  struct Case {
+    const char* url;
+    const char* cookie;
+  } cases[] = {
+      {"http://www.example.com/login", ""},
+      {"http://www.example.com/a", "wide=w; narrow=n"},
+      {"http://img.example.com/b", "wide=w"},
+      {"http://example.com/c", "wide=w"},
+      {"http://badexample.com/d", ""},
+      {"http://example.org/e", ""},
+  };
+  for (const Case& c : cases) ASSERT_TRUE(http.HTTPMethod("GET", c.url)) << c.url;
+  auto requests = proxy.Requests();
+  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(requests.at(i).Header("Cookie"), cases[i].cookie) << cases[i].url;
+  // Removing a cookie from the list stops it everywhere.
+  http.Cookies.erase(std::remove(http.Cookies.begin(), http.Cookies.end(), "wide=w"), http.Cookies.end());
+  ASSERT_TRUE(http.HTTPMethod("GET", "http://img.example.com/f"));
+  EXPECT_EQ(proxy.Requests().back().Header("Cookie"), "");
 }
 
 TEST(HttpClient, ProxiedRequestUsesAbsoluteUriAndBracketsIpv6Hosts) {
@@ -378,6 +453,32 @@ TEST(HttpClient, BodyToCallerSendsKnownLengthsToTheStreamAndUnknownToTheEvent) {
     EXPECT_TRUE(http.Document.empty()) << c.name;
     EXPECT_EQ(seen, big) << c.name;
     EXPECT_EQ(stream.str(), c.toStream ? big : "") << c.name;
+  }
+}
+
+TEST(HttpClient, ChunkedBodiesGoToTheStreamChunkByChunk) {
+  ScriptedServer server(Answer("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n"
+                               "3\r\nabc\r\n2\r\nde\r\n0\r\nX-Trailer: t\r\n\r\n"));
+  for (bool streaming : {false, true}) {
+    std::ostringstream stream;
+    std::unique_ptr<HttpClientCore> client;
+    if (streaming) {
+      auto h = std::make_unique<httpstream::THTTPSend2>();
+      h->BodyToStream = true;
+      h->BodyStream = &stream;
+      client = std::move(h);
+    } else {
+      auto h = std::make_unique<httpupload::THTTPSend2>();
+      h->BodyToCaller = true;
+      h->BodyStream = &stream;
+      client = std::move(h);
+    }
+    std::vector<std::string> pieces;
+    client->Sock->OnDataReceived = [&](net::TcpSocket&, const char* d, int64_t n) { pieces.emplace_back(d, size_t(n)); };
+    ASSERT_TRUE(client->HTTPMethod("GET", server.Url()));
+    EXPECT_EQ(stream.str(), "abcde");
+    EXPECT_EQ(pieces, (std::vector<std::string>{"abc", "de"}));
+    EXPECT_TRUE(client->Document.empty());
   }
 }
 

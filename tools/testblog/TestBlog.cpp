@@ -53,12 +53,12 @@ void RemoveFolder(const std::string& path) {
 
 // "bytes=a-b", "bytes=a-" or "bytes=-n" against a size; false when unsatisfiable.
 bool ParseRange(const std::string& header, int64_t size, int64_t& first, int64_t& last) {
-  std::string spec = Trim(header);
-  if (!StartsWithNoCase(spec, "bytes=") || spec.find(',') != std::string::npos) return false;
-  spec = spec.substr(6);
-  size_t dash = spec.find('-');
+  std::string value = Trim(header);
+  if (!StartsWithNoCase(value, "bytes=") || value.find(',') != std::string::npos) return false;
+  value = value.substr(6);
+  size_t dash = value.find('-');
   if (dash == std::string::npos) return false;
-  std::string a = Trim(spec.substr(0, dash)), b = Trim(spec.substr(dash + 1));
+  std::string a = Trim(value.substr(0, dash)), b = Trim(value.substr(dash + 1));
   try {
     if (a.empty()) {
       if (b.empty()) return false;
@@ -230,6 +230,8 @@ void TestBlog::AcceptLoop() {
         continue;
       }
       if (stop_.load()) break;
+      // Out of descriptors or the like: give the system a moment instead of spinning.
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
       continue;
     }
     Connection* raw = conn.get();

@@ -1,6 +1,7 @@
 // testblog --port N --user NAME --password WORD [--media DIR] [--category NAME]...
 // Serves a blog on 127.0.0.1 until interrupted.
 #include <csignal>
+#include <pthread.h>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -10,9 +11,6 @@
 #include "tools/testblog/TestBlog.h"
 
 namespace {
-volatile std::sig_atomic_t g_stop = 0;
-void OnSignal(int) { g_stop = 1; }
-
 int Usage() {
   std::fprintf(stderr,
                "usage: testblog [--port N] [--user NAME] [--password WORD] [--blog-name NAME]\n"
@@ -37,6 +35,13 @@ int main(int argc, char** argv) {
     else if (arg == "--category") categories.push_back(value);
     else return Usage();
   }
+  // Blocked before any thread starts, so only the wait below receives them.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
   TestBlog blog(options);
   blog.WithState([&](mirvanel::testblog::BlogState& s) {
     for (const std::string& c : categories) s.AddCategory(c);
@@ -47,9 +52,8 @@ int main(int argc, char** argv) {
   }
   std::printf("testblog: XML-RPC at %s (user %s)\n", blog.Url("/").c_str(), options.user.c_str());
   std::fflush(stdout);
-  std::signal(SIGINT, OnSignal);
-  std::signal(SIGTERM, OnSignal);
-  while (!g_stop) pause();
+  int received = 0;
+  sigwait(&stopSignals, &received);
   blog.Stop();
   return 0;
 }

@@ -1,0 +1,89 @@
+#include "updater/UpdateServices.h"
+
+#include <pthread.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+
+#include "common/FileHelpers.h"
+#include "common/RegistryHelpers.h"
+#include "common/THTTPSend.h"
+
+namespace mirvanel::updater {
+namespace {
+
+// TLS goes through write(2), which raises SIGPIPE when the peer has gone; the
+// host must not die of that, so this thread holds the signal back while it
+// talks and discards what came meanwhile.
+class NoSigpipe {
+public:
+  NoSigpipe() {
+    sigset_t pipe = PipeSet();
+    sigpending(&pendingBefore_);
+    pthread_sigmask(SIG_BLOCK, &pipe, &old_);
+  }
+  ~NoSigpipe() {
+    if (!sigismember(&pendingBefore_, SIGPIPE)) {
+      sigset_t pipe = PipeSet();
+      timespec zero{0, 0};
+      while (sigtimedwait(&pipe, nullptr, &zero) > 0) {
+      }
+    }
+    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+  }
+
+private:
+  static sigset_t PipeSet() {
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    return pipe;
+  }
+  sigset_t old_, pendingBefore_;
+};
+
+UpdateReply Get(const std::string& url) {
+  NoSigpipe guard;
+  THTTPSend http;
+  http.Clear();
+  UpdateReply reply;
+  // True only when the body arrived whole: its full Content-Length, the last
+  // chunk, or the server's close for a body of unknown length.
+  reply.complete = http.HTTPMethod("get", url);
+  reply.status = http.ResultCode;
+  reply.body = std::move(http.Document);
+  return reply;
+}
+
+int Wait(int pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0)
+    if (errno != EINTR) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+UpdateServices SystemUpdateServices() {
+  UpdateServices s;
+  s.get = Get;
+  s.readRegString = [](const std::string& path, std::string& value) {
+    return ReadRegString(HKEY_LOCAL_MACHINE, path, value);
+  };
+  s.writeRegString = [](const std::string& path, const std::string& value) {
+    return WriteRegString(HKEY_LOCAL_MACHINE, path, value);
+  };
+  s.run = [](const std::vector<std::string>& argv) { return RunProgram(argv, true) > 0; };
+  s.runAndWait = [](const std::vector<std::string>& argv) {
+    int pid = RunProgram(argv, true);
+    return pid > 0 ? Wait(pid) : -1;
+  };
+  s.openAddress = [](const std::string& url) { RunProgram({"xdg-open", url}, true); };
+  s.log = [](const std::string& text) { std::fprintf(stderr, "gestrel: %s\n", text.c_str()); };
+  return s;
+}
+
+}  // namespace mirvanel::updater
