@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -23,17 +22,10 @@ public:
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
   int get() const { return fd_; }
-  int release() {
-    int f = fd_;
-    fd_ = -1;
-    return f;
-  }
 
 private:
   int fd_;
 };
-
-std::string ErrnoText(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
 }  // namespace
 
@@ -57,44 +49,6 @@ SeedFileRead ReadSeedFile(const std::string& path, std::string& bytes) {
     bytes.append(buf, static_cast<std::size_t>(n));
   }
   return SeedFileRead::Ok;
-}
-
-std::string SaveFileReplacing(const std::string& path, std::string_view bytes) {
-  static std::atomic<unsigned> counter{0};
-  std::string temp;
-  int raw = -1;
-  for (int attempt = 0; attempt < 100 && raw < 0; ++attempt) {
-    temp = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
-    // 0666 so the umask decides, as for any file the user saves.
-    raw = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (raw < 0 && errno != EEXIST) return ErrnoText("create");
-  }
-  if (raw < 0) return "create: no free temporary name";
-  Fd fd(raw);
-  const char* p = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd.get(), p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      std::string why = ErrnoText("write");
-      ::unlink(temp.c_str());
-      return why;
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  if (::fsync(fd.get()) != 0 || ::close(fd.release()) != 0) {
-    std::string why = ErrnoText("write");
-    ::unlink(temp.c_str());
-    return why;
-  }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    std::string why = ErrnoText("rename");
-    ::unlink(temp.c_str());
-    return why;
-  }
-  return {};
 }
 
 }  // namespace mirvanel

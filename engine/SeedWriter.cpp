@@ -1,7 +1,10 @@
 #include "engine/SeedWriter.h"
 
-#include "engine/SeedFileIO.h"
+#include <cerrno>
+#include <cstring>
+
 #include "engine/SeedFormat.h"
+#include "platform/FileIO.h"
 
 namespace mirvanel {
 
@@ -51,9 +54,9 @@ SeedWriteOutcome WriteSeed(const SeedWriteRequest& request, SeedWriterHost& host
     image.AddFile({file.name, file.size, file.partCount, file.date, addresses});
   }
   if (host.Terminated()) return SeedWriteOutcome::Cancelled;
-  std::string error = SaveFileReplacing(request.path, image.Bytes());
-  if (!error.empty()) {
-    host.SetError(true, error);
+  // One rename at the end: a failure never leaves half a seed or touches an old one.
+  if (!WriteFileAtomic(request.path, image.Bytes(), 0644)) {
+    host.SetError(true, std::string(kSeedSaveFailedText) + " (" + std::strerror(errno) + ")");
     return SeedWriteOutcome::Failed;
   }
   return SeedWriteOutcome::Saved;

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/FileIO.h"
 #include "platform/Folders.h"
 
 extern char** environ;
@@ -20,37 +21,13 @@ namespace mirvanel {
 
 namespace {
 
-std::string DataHome() {
-  const char* v = std::getenv("XDG_DATA_HOME");
-  // The base directory rules ignore a relative value.
-  if (v && v[0] == '/') return v;
-  const char* home = std::getenv("HOME");
-  return std::string(home ? home : "") + "/.local/share";
-}
+std::string DataHome() { return XdgBaseFolder("XDG_DATA_HOME", ".local/share"); }
 
 std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-bool WriteReplacing(const std::string& path, const std::string& text) {
-  std::string temp = path + ".tmp" + std::to_string(::getpid());
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  std::size_t off = 0;
-  while (off < text.size()) {
-    ssize_t n = ::write(fd, text.data() + off, text.size() - off);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    off += static_cast<std::size_t>(n);
-  }
-  bool ok = off == text.size() && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  if (ok && ::rename(temp.c_str(), path.c_str()) == 0) return true;
-  ::unlink(temp.c_str());
-  return false;
 }
 
 // Inside a quoted Exec argument ", `, $ and \ take a backslash; a literal %
@@ -169,7 +146,8 @@ bool RegisterSeedExtension(const std::string& programPath) {
       "MimeType=" + std::string(kSeedMimeType) + ";\n"
       "NoDisplay=true\n"
       "Terminal=false\n";
-  if (!WriteReplacing(SeedMimePackagePath(), mime) || !WriteReplacing(SeedDesktopFilePath(), desktop)) return false;
+  if (!WriteFileAtomic(SeedMimePackagePath(), mime, 0644) || !WriteFileAtomic(SeedDesktopFilePath(), desktop, 0644))
+    return false;
   return RunAndWait({"update-mime-database", data + "/mime"});
 }
 
