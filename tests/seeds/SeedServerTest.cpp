@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <future>
 #include <mutex>
 
 #include "engine/TSimpleConfig.h"
