@@ -15,38 +15,7 @@
 namespace mirvanel::updater {
 namespace {
 
-// TLS goes through write(2), which raises SIGPIPE when the peer has gone; the
-// host must not die of that, so this thread holds the signal back while it
-// talks and discards what came meanwhile.
-class NoSigpipe {
-public:
-  NoSigpipe() {
-    sigset_t pipe = PipeSet();
-    sigpending(&pendingBefore_);
-    pthread_sigmask(SIG_BLOCK, &pipe, &old_);
-  }
-  ~NoSigpipe() {
-    if (!sigismember(&pendingBefore_, SIGPIPE)) {
-      sigset_t pipe = PipeSet();
-      timespec zero{0, 0};
-      while (sigtimedwait(&pipe, nullptr, &zero) > 0) {
-      }
-    }
-    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
-  }
-
-private:
-  static sigset_t PipeSet() {
-    sigset_t pipe;
-    sigemptyset(&pipe);
-    sigaddset(&pipe, SIGPIPE);
-    return pipe;
-  }
-  sigset_t old_, pendingBefore_;
-};
-
 UpdateReply Get(const std::string& url) {
-  NoSigpipe guard;
   THTTPSend http;
   http.Clear();
   UpdateReply reply;

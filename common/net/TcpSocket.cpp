@@ -20,6 +20,7 @@
 #include <openssl/x509v3.h>
 
 #include "common/Base64.h"
+#include "common/net/SigpipeGuard.h"
 
 namespace mirvanel::net {
 
@@ -237,7 +238,11 @@ bool TcpSocket::Connect(const std::string& host, const std::string& port, int ti
 bool TcpSocket::Handshake(bool server, int timeoutMs) {
   for (;;) {
     ERR_clear_error();
-    int rc = server ? SSL_accept(ssl_) : SSL_connect(ssl_);
+    int rc;
+    {
+      SigpipeGuard noSigpipe;
+      rc = server ? SSL_accept(ssl_) : SSL_connect(ssl_);
+    }
     if (rc == 1) return true;
     int err = SSL_get_error(ssl_, rc);
     if (err == SSL_ERROR_WANT_READ) {
@@ -366,7 +371,11 @@ bool TcpSocket::SendBuffer(const char* data, int64_t length, int timeoutMs) {
     if (ssl_) {
       ERR_clear_error();
       size_t written = 0;
-      int rc = SSL_write_ex(ssl_, data + done, want, &written);
+      int rc;
+      {
+        SigpipeGuard noSigpipe;
+        rc = SSL_write_ex(ssl_, data + done, want, &written);
+      }
       if (rc == 1) {
         done += static_cast<int64_t>(written);
         continue;
@@ -403,7 +412,11 @@ int64_t TcpSocket::RawRead(char* buf, int64_t max, int timeoutMs) {
     if (ssl_) {
       ERR_clear_error();
       size_t got = 0;
-      int rc = SSL_read_ex(ssl_, buf, static_cast<size_t>(max), &got);
+      int rc;
+      {
+        SigpipeGuard noSigpipe;  // a read may write (alerts, key updates)
+        rc = SSL_read_ex(ssl_, buf, static_cast<size_t>(max), &got);
+      }
       if (rc == 1) return static_cast<int64_t>(got);
       int err = SSL_get_error(ssl_, rc);
       if (err == SSL_ERROR_WANT_READ) {

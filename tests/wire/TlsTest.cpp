@@ -5,7 +5,11 @@
 // (and the same for elsewhere.example); tests trust them through SSL_CERT_FILE.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "common/httpupload/THTTPSend2.h"
+#include "common/net/TcpSocket.h"
 #include "tests/support/TestSupport.h"
 #include "tests/wire/ScriptedServer.h"
 
@@ -92,6 +96,31 @@ TEST(Tls, HttpsGoesThroughAProxyTunnel) {
   EXPECT_FALSE(http.HTTPMethod("GET", "https://127.0.0.1:4443/in"));
   EXPECT_EQ(http.Sock->LastError(), net::NetError::Proxy);
   EXPECT_EQ(http.ResultCode, 500);
+}
+
+// Writing to a TLS peer that has gone makes OpenSSL's write(2) raise SIGPIPE,
+// whose default action would end the whole program (host and plug-ins alike).
+// The first write after the peer's reset reports the reset; the ones after it
+// meet a shut socket, which is where the signal comes from.
+TEST(Tls, WritingToAPeerThatHasGoneFailsWithoutKillingTheProcess) {
+  net::TcpSocket listener;
+  ASSERT_TRUE(listener.Listen("127.0.0.1", "0"));
+  std::thread server([&] {
+    net::TcpSocket c;
+    if (listener.Accept(c, 5000) && c.AcceptTls(kCert, kKey, 5000)) c.Close();
+  });
+  ScopedEnv trust("SSL_CERT_FILE", kCert.c_str());
+  net::TcpSocket client;
+  ASSERT_TRUE(client.Connect("127.0.0.1", std::to_string(listener.LocalPort()), 5000));
+  ASSERT_TRUE(client.StartTls("127.0.0.1", 5000)) << client.LastErrorText();
+  server.join();
+  std::string block(4096, 'x');
+  int failures = 0;
+  for (int i = 0; i < 6; ++i) {
+    if (!client.SendBuffer(block.data(), static_cast<int64_t>(block.size()), 1000)) ++failures;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_GE(failures, 2);
 }
 
 }  // namespace
