@@ -12,6 +12,9 @@ namespace mirvanel {
 namespace {
 
 constexpr int64_t kOneWriteLimit = 65536;
+// Each header line is capped by the connection; this caps their sum, so a
+// host we do not control cannot fill memory with a head that never ends.
+constexpr size_t kMaxHeadBytes = 16 * net::kMaxLineLength;
 
 struct ParsedUrl {
   std::string protocol, user, password, host, port, path;
@@ -79,6 +82,18 @@ bool ParseInt64(const std::string& text, int64_t& out) {
     v = v * 10 + (text[i] - '0');
   }
   out = neg ? -v : v;
+  return true;
+}
+
+// A chunk's size: hex digits only, within 63 bits. Anything else is a broken
+// body, not its end (a lenient reading of "zz" as 0 would end it as complete).
+bool ParseChunkSize(const std::string& hex, int64_t& size) {
+  size = 0;
+  for (char c : hex) {
+    int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (d < 0 || size > (INT64_MAX >> 4)) return false;
+    size = size * 16 + d;
+  }
   return true;
 }
 
@@ -281,13 +296,21 @@ bool HttpClientCore::HTTPMethod(const std::string& methodIn, const std::string& 
   std::string firstStatus;
   std::vector<std::string> firstHeaders;
   bool haveFirst = false;
+  // The body was announced but, refused at the handshake, never sent: the
+  // server may still wait for it, so this connection cannot carry another request.
+  bool bodyWithheld = false;
   if (Status100 && sending && Protocol == "1.1") {
     if (!Sock->SendString(headText, Timeout)) return fail();
     std::string line;
     do line = Sock->RecvLine(Timeout);
     while (line.empty() && Sock->LastError() == net::NetError::None);
     if (Sock->LastError() != net::NetError::None) return fail();
-    for (std::string h = Sock->RecvLine(Timeout); !h.empty(); h = Sock->RecvLine(Timeout)) firstHeaders.push_back(h);
+    size_t headBytes = 0;
+    for (std::string h = Sock->RecvLine(Timeout); !h.empty(); h = Sock->RecvLine(Timeout)) {
+      headBytes += h.size() + 2;
+      if (headBytes > kMaxHeadBytes) return fail();
+      firstHeaders.push_back(h);
+    }
     if (Sock->LastError() != net::NetError::None) return fail();
     firstHeaders.push_back("");
     size_t sp = line.find(' ');
@@ -305,6 +328,7 @@ bool HttpClientCore::HTTPMethod(const std::string& methodIn, const std::string& 
     } else {
       firstStatus = line;
       haveFirst = true;
+      bodyWithheld = true;
     }
   } else if (!UploadMode) {
     if (!Document.empty() && static_cast<int64_t>(Document.size()) < kOneWriteLimit) {
@@ -362,11 +386,11 @@ bool HttpClientCore::HTTPMethod(const std::string& methodIn, const std::string& 
     if (Sock->LastError() != net::NetError::None) return fail();
   }
 
-  bool toClose = Protocol != "1.1";
+  bool toClose = Protocol != "1.1" || bodyWithheld;
   int64_t size = -1;
   if (statusSeen) {
     // Header lines already read with a refusal of the handshake are not read again.
-    size_t replay = 0;
+    size_t replay = 0, headBytes = 0;
     for (;;) {
       std::string h;
       if (replay < firstHeaders.size()) {
@@ -374,6 +398,8 @@ bool HttpClientCore::HTTPMethod(const std::string& methodIn, const std::string& 
       } else {
         h = Sock->RecvLine(Timeout);
         if (Sock->LastError() != net::NetError::None) return fail();
+        headBytes += h.size() + 2;
+        if (headBytes > kMaxHeadBytes) return fail();
       }
       Headers.push_back(h);
       if (h.empty()) break;
@@ -450,8 +476,8 @@ bool HttpClientCore::ReadChunked() {
     line = Trim(line);
     std::string hex = line.substr(0, line.find_first_of(" ;"));
     if (hex.empty()) continue;  // the line break that ends a chunk's data
-    int64_t size = HexToInt64(hex);
-    if (size < 0) return false;
+    int64_t size = 0;
+    if (!ParseChunkSize(hex, size)) return false;
     if (size == 0) {
       // Trailer lines up to the empty one, so a kept connection starts clean.
       for (std::string t = Sock->RecvLine(Timeout); !t.empty(); t = Sock->RecvLine(Timeout)) {

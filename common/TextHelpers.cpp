@@ -33,11 +33,15 @@ std::vector<size_t> CharStarts(std::string_view s) {
 }
 
 // Delphi's "##.#" mask: at most one decimal, no trailing zero, "." always.
+// A tie rounds away from zero as the mask does (1.25 gives "1.3"), where
+// printf would round it to even.
 std::string FormatOneDecimal(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.1f", v);
-  std::string s = buf;
-  if (s.size() >= 2 && s.compare(s.size() - 2, 2, ".0") == 0) s.resize(s.size() - 2);
+  const int64_t tenths = static_cast<int64_t>(std::round(v * 10.0));
+  std::string s = std::to_string(tenths / 10);
+  if (tenths % 10 != 0) {
+    s += '.';
+    s += char('0' + tenths % 10);
+  }
   return s;
 }
 

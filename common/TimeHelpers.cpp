@@ -52,7 +52,11 @@ bool EncodeDateTime(int year, int month, int day, int hour, int minute, int seco
 }
 
 void DecodeDateTime(DateTime value, int& year, int& month, int& day, int& hour, int& minute, int& second) {
-  int64_t secs = DateTimeToUnix(value);
+  // To the millisecond first, so a value a hair below a whole second (binary
+  // fractions) is that second; then the seconds are cut, not rounded, so
+  // 23:59:59.7 stays in its second, its minute and its day.
+  const int64_t ms = static_cast<int64_t>(std::nearbyint((value - kUnixEpochDays) * 86400000.0));
+  int64_t secs = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
   int64_t days = secs >= 0 ? secs / 86400 : -((-secs + 86399) / 86400);
   int64_t rest = secs - days * 86400;
   CivilFromDays(days, year, month, day);

@@ -1,5 +1,6 @@
 #include "engine/Txmlrpc.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <memory>
@@ -27,6 +28,66 @@ void SilentError(void*, const char*, xmlParserSeverities, xmlTextReaderLocatorPt
 struct ReaderFree {
   void operator()(xmlTextReaderPtr r) const { xmlFreeTextReader(r); }
 };
+
+// Where a reply ends: just after its last "</methodResponse>" end tag, or npos.
+// Some hosts append their own markup or a notice to every page; cut there, the
+// reply before it is whole. A reply cut off before that tag is not helped.
+size_t ReplyEnd(std::string_view text) {
+  constexpr std::string_view kEndTag = "</methodresponse";
+  for (size_t at = text.size(); at-- > 0;) {
+    at = text.rfind('<', at);
+    if (at == std::string_view::npos) break;
+    if (text.size() - at < kEndTag.size() || !EqualsNoCase(text.substr(at, kEndTag.size()), kEndTag)) continue;
+    size_t close = at + kEndTag.size();
+    while (close < text.size() && (text[close] == ' ' || text[close] == '\t' || text[close] == '\r' || text[close] == '\n'))
+      ++close;
+    if (close < text.size() && text[close] == '>') return close + 1;
+  }
+  return std::string_view::npos;
+}
+
+// A reply file read up to its end tag (see ReplyEnd); the rest is never read.
+struct FileSource {
+  std::FILE* file = nullptr;
+  int64_t left = 0;
+};
+
+int ReadFileSource(void* context, char* buffer, int length) {
+  auto* source = static_cast<FileSource*>(context);
+  if (source->left <= 0 || length <= 0) return 0;
+  size_t want = static_cast<size_t>(std::min<int64_t>(source->left, length));
+  size_t got = std::fread(buffer, 1, want, source->file);
+  if (got == 0) return std::ferror(source->file) ? -1 : 0;
+  source->left -= static_cast<int64_t>(got);
+  return static_cast<int>(got);
+}
+
+int CloseFileSource(void* context) {
+  auto* source = static_cast<FileSource*>(context);
+  std::fclose(source->file);
+  delete source;
+  return 0;
+}
+
+xmlTextReaderPtr ReaderForFile(const std::string& fileName) {
+  std::FILE* f = std::fopen(fileName.c_str(), "rb");
+  if (!f) return nullptr;
+  auto* source = new FileSource{f, 0};
+  // Only the tail can hold what a host appends; look for the end tag there.
+  constexpr long kTail = 65536;
+  long size = std::fseek(f, 0, SEEK_END) == 0 ? std::ftell(f) : -1;
+  if (size >= 0) {
+    long from = size > kTail ? size - kTail : 0;
+    std::string tail(static_cast<size_t>(size - from), '\0');
+    if (std::fseek(f, from, SEEK_SET) == 0 && std::fread(tail.data(), 1, tail.size(), f) == tail.size()) {
+      size_t end = ReplyEnd(tail);
+      source->left = end == std::string_view::npos ? size : from + static_cast<long>(end);
+    }
+  }
+  if (std::fseek(f, 0, SEEK_SET) != 0) source->left = 0;
+  // libxml2 calls CloseFileSource in every case, also when it cannot make the reader.
+  return xmlReaderForIO(ReadFileSource, CloseFileSource, source, nullptr, nullptr, kReaderOptions);
+}
 
 int TypeOfTag(const std::string& tag) {
   if (tag == "string") return kXmlString;
@@ -183,8 +244,9 @@ void Txmlrpc::ParseResponse(std::string_view reply, int mode, const std::string&
   InitLibxml();
   std::unique_ptr<xmlTextReader, ReaderFree> reader;
   if (!fileName.empty()) {
-    reader.reset(xmlReaderForFile(fileName.c_str(), nullptr, kReaderOptions));
+    reader.reset(ReaderForFile(fileName));
   } else {
+    if (size_t end = ReplyEnd(reply); end != std::string_view::npos) reply = reply.substr(0, end);
     if (reply.size() > static_cast<size_t>(INT_MAX)) return;
     reader.reset(xmlReaderForMemory(reply.data(), static_cast<int>(reply.size()), nullptr, nullptr, kReaderOptions));
   }
@@ -223,7 +285,11 @@ void Txmlrpc::ParseResponse(std::string_view reply, int mode, const std::string&
     }
     int nodeType = xmlTextReaderNodeType(reader.get());
     if (nodeType == XML_READER_TYPE_ELEMENT) {
-      if (xmlTextReaderIsEmptyElement(reader.get())) continue;
+      if (xmlTextReaderIsEmptyElement(reader.get())) {
+        // Not read, but a child all the same: the value around it is not bare text.
+        if (state & kInValue) untyped = false;
+        continue;
+      }
       const xmlChar* raw = xmlTextReaderConstLocalName(reader.get());
       std::string tag = LowerCase(raw ? reinterpret_cast<const char*>(raw) : "");
       bool startsValue = false;

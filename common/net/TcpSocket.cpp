@@ -267,6 +267,12 @@ bool TcpSocket::StartTls(const std::string& hostIn, int timeoutMs) {
   ctx_ = SSL_CTX_new(TLS_client_method());
   if (!ctx_) return Fail(NetError::Tls, SslErrorText());
   SSL_CTX_set_min_proto_version(ctx_, TLS1_2_VERSION);
+#ifdef SSL_OP_IGNORE_UNEXPECTED_EOF
+  // Many servers close without the TLS closing message. That close must read
+  // as a close (it ends a body of unknown length); bodies of known length still
+  // fail when it cuts them short.
+  SSL_CTX_set_options(ctx_, SSL_OP_IGNORE_UNEXPECTED_EOF);
+#endif
   SSL_CTX_set_default_verify_paths(ctx_);
   SSL_CTX_set_verify(ctx_, SSL_VERIFY_PEER, nullptr);
   ssl_ = SSL_new(ctx_);
@@ -516,23 +522,28 @@ std::string TcpSocket::RecvPacket(int timeoutMs) {
 }
 
 bool TcpSocket::RecvBufferToStream(std::ostream* stream, int64_t length, int timeoutMs) {
+  // A stream that stops taking data (a full disk) fails the read: the body was not stored.
   return RecvChunks(length, timeoutMs, [stream](const std::string& data) {
     if (stream) stream->write(data.data(), static_cast<std::streamsize>(data.size()));
+    return !stream || !stream->fail();
   });
 }
 
 bool TcpSocket::RecvBufferToString(std::string& out, int64_t length, int timeoutMs) {
-  return RecvChunks(length, timeoutMs, [&out](const std::string& data) { out += data; });
+  return RecvChunks(length, timeoutMs, [&out](const std::string& data) {
+    out += data;
+    return true;
+  });
 }
 
-bool TcpSocket::RecvChunks(int64_t length, int timeoutMs, const std::function<void(const std::string&)>& sink) {
+bool TcpSocket::RecvChunks(int64_t length, int timeoutMs, const std::function<bool(const std::string&)>& sink) {
   lastError_ = NetError::None;
   while (length > 0) {
     int64_t chunk = std::min(length, kStreamChunk);
     std::string data = RecvBuffer(chunk, timeoutMs);
     if (!data.empty()) {
       if (OnDataReceived) OnDataReceived(*this, data.data(), static_cast<int64_t>(data.size()));
-      sink(data);
+      if (!sink(data)) return Fail(NetError::Other, "cannot store the received data");
     }
     if (lastError_ != NetError::None) return false;
     length -= chunk;

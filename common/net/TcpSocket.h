@@ -78,7 +78,7 @@ public:
   // Whatever arrives next (at least one byte), or empty with LastError set.
   std::string RecvPacket(int timeoutMs);
   // Reads length bytes in chunks of 65536, each to OnDataReceived and then to
-  // the stream (either may be absent).
+  // the stream (either may be absent); false too when the stream fails.
   bool RecvBufferToStream(std::ostream* stream, int64_t length, int timeoutMs);
   // The same, appending to a string.
   bool RecvBufferToString(std::string& out, int64_t length, int timeoutMs);
@@ -111,7 +111,7 @@ private:
   bool TunnelThrough(const std::string& host, const std::string& port, int timeoutMs);
   bool Handshake(bool server, int timeoutMs);
   void TakeSkippedLf();
-  bool RecvChunks(int64_t length, int timeoutMs, const std::function<void(const std::string&)>& sink);
+  bool RecvChunks(int64_t length, int timeoutMs, const std::function<bool(const std::string&)>& sink);
 
   int fd_ = -1;
   int wakeFd_ = -1;  // eventfd that Abort signals

@@ -157,6 +157,10 @@ TEST(HttpClient, BodyEndingsDecideSuccess) {
       {"chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5;x=y\r\nhello\r\n6\r\n world\r\n0\r\n\r\n", true,
        true, "hello world"},
       {"chunked cut short", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhel", false, false, "hel"},
+      {"chunk size not a number", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nhello\r\n0\r\n\r\n", false,
+       false, ""},
+      {"chunk size past 64 bits", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n10000000000000005\r\nhello\r\n0\r\n\r\n",
+       false, false, ""},
       {"no status line", "just text\nmore", false, true, "just text\r\nmore"},
       {"LF-only head", "HTTP/1.0 200 OK\nContent-Length: 2\n\nok", true, true, "ok"},
       {"CR-only head", "HTTP/1.0 200 OK\rContent-Length: 2\r\rok", true, true, "ok"},
@@ -323,6 +327,34 @@ TEST(HttpClient, HundredContinue) {
   }
 }
 
+// A server that refuses the body at once but keeps the connection still
+// expects the announced body before the next request. The body never comes,
+// so the client must not send its next request on that connection.
+TEST(HttpClient, ARefusedHandshakeDoesNotLeaveItsConnectionForTheNextRequest) {
+  ScriptedServer server([](ScriptedServer& s, net::TcpSocket& c) {
+    RawRequest r;
+    while (s.ReadHead(c, r)) {
+      if (r.Header("Expect") == "100-continue") {
+        c.SendString("HTTP/1.1 413 Payload Too Large\r\nContent-Length: 0\r\n\r\n");
+        c.RecvBuffer(std::stoll(r.Header("Content-Length")), 10000);
+        if (c.LastError() != net::NetError::None) return;
+      } else {
+        c.SendString("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+      }
+    }
+  });
+  httpupload::THTTPSend2 http;
+  http.Protocol = "1.1";
+  http.Status100 = true;
+  http.Timeout = 5000;
+  http.Document = "abcdef";
+  ASSERT_TRUE(http.HTTPMethod("PUT", server.Url("/1")));
+  EXPECT_EQ(http.ResultCode, 413);
+  ASSERT_TRUE(http.HTTPMethod("GET", server.Url("/2")));
+  EXPECT_EQ(http.Document, "ok");
+  EXPECT_EQ(server.Requests().back().Lines().at(0), "GET /2 HTTP/1.1");
+}
+
 TEST(HttpClient, CookiesFollowTheHostThatSetThem) {
   ScriptedServer server([](ScriptedServer& s, net::TcpSocket& c) {
     RawRequest r;
@@ -456,6 +488,47 @@ TEST(HttpClient, BodyToCallerSendsKnownLengthsToTheStreamAndUnknownToTheEvent) {
   }
 }
 
+// A stream that takes so many bytes and then no more, as a file on a full disk.
+class FullAfter : public std::streambuf {
+public:
+  explicit FullAfter(std::streamsize room) : room_(room) {}
+
+protected:
+  std::streamsize xsputn(const char*, std::streamsize n) override {
+    std::streamsize taken = std::min(n, room_);
+    room_ -= taken;
+    return taken;
+  }
+  int_type overflow(int_type c) override {
+    if (room_ == 0 || traits_type::eq_int_type(c, traits_type::eof())) return traits_type::eof();
+    --room_;
+    return c;
+  }
+
+private:
+  std::streamsize room_;
+};
+
+TEST(HttpClient, ABodyTheStreamCannotTakeFailsTheRequest) {
+  const std::string big(200000, 'b');
+  struct Case {
+    const char* name;
+    std::string reply;
+  } cases[] = {
+      {"identity", "HTTP/1.0 200 OK\r\nContent-Length: 200000\r\n\r\n" + big},
+      {"chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n30d40\r\n" + big + "\r\n0\r\n\r\n"},
+  };
+  for (const Case& c : cases) {
+    ScriptedServer server(Answer(c.reply));
+    FullAfter full(100000);
+    std::ostream stream(&full);
+    httpupload::THTTPSend2 http;
+    http.BodyToCaller = true;
+    http.BodyStream = &stream;
+    EXPECT_FALSE(http.HTTPMethod("GET", server.Url())) << c.name;
+  }
+}
+
 TEST(HttpClient, ChunkedBodiesGoToTheStreamChunkByChunk) {
   ScriptedServer server(Answer("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n"
                                "3\r\nabc\r\n2\r\nde\r\n0\r\nX-Trailer: t\r\n\r\n"));
@@ -541,6 +614,23 @@ TEST(HttpClient, OverlongHeaderLineFailsTheRequest) {
   httpupload::THTTPSend2 http;
   EXPECT_FALSE(http.HTTPMethod("GET", server.Url()));
   EXPECT_EQ(http.Sock->LastError(), net::NetError::LineTooLong);
+}
+
+// Every line short enough, but the head never comes to its empty line: the
+// client gives up instead of keeping line after line in memory.
+TEST(HttpClient, AHeadWithoutEndFailsTheRequest) {
+  ScriptedServer server([](ScriptedServer& s, net::TcpSocket& c) {
+    RawRequest r;
+    if (!s.ReadRequest(c, r) || !c.SendString("HTTP/1.0 200 OK\r\n")) return;
+    const std::string line = "X-Pad: " + std::string(1000, 'p') + "\r\n";
+    for (int i = 0; i < 8192 && !s.Stopping(); ++i)
+      if (!c.SendString(line, 5000)) return;
+    c.SendString("\r\nok");
+  });
+  httpupload::THTTPSend2 http;
+  http.Timeout = 5000;
+  EXPECT_FALSE(http.HTTPMethod("GET", server.Url()));
+  EXPECT_TRUE(http.AliveHost.empty());
 }
 
 }  // namespace

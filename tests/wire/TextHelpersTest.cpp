@@ -169,6 +169,9 @@ TEST(TextHelpers, FormatFileSize) {
       {0, "0 b"},             {-5, "-5 b"},
       {1073741825, "1 G"},    {5368709120LL, "5 G"},
       {1610612736, "1.5 G"},  {3 * 1048576 + 104858, "3.1 M"},
+      // A tie rounds up, as the mask does: 1.25 Kb, 2.25 Kb, 1.25 M.
+      {1280, "1.3 Kb"},       {2304, "2.3 Kb"},
+      {1310720, "1.3 M"},     {1126, "1.1 Kb"},
   };
   for (const Case& c : cases) {
     std::string r;

@@ -98,6 +98,32 @@ TEST(Tls, HttpsGoesThroughAProxyTunnel) {
   EXPECT_EQ(http.ResultCode, 500);
 }
 
+// Many servers close without TLS's own closing message. Such a close still
+// ends a body of unknown length (as a plain close does), while a body of known
+// length cut by it stays a failure.
+TEST(Tls, AServersCloseEndsABodyOfUnknownLength) {
+  struct Case {
+    const char* reply;
+    bool ok;
+  } cases[] = {
+      {"HTTP/1.0 200 OK\r\n\r\nsecret", true},
+      {"HTTP/1.0 200 OK\r\nContent-Length: 9\r\n\r\nsecret", false},
+  };
+  ScopedEnv trust("SSL_CERT_FILE", kCert.c_str());
+  for (const Case& c : cases) {
+    ScriptedServer server(
+        [&c](ScriptedServer& s, net::TcpSocket& conn) {
+          RawRequest r;
+          if (s.ReadRequest(conn, r)) conn.SendString(c.reply);
+        },
+        true, kCert, kKey);
+    httpupload::THTTPSend2 http;
+    http.Timeout = 5000;
+    EXPECT_EQ(http.HTTPMethod("GET", server.Url()), c.ok) << c.reply << ": " << http.Sock->LastErrorText();
+    EXPECT_EQ(http.Document, "secret") << c.reply;
+  }
+}
+
 // Writing to a TLS peer that has gone makes OpenSSL's write(2) raise SIGPIPE,
 // whose default action would end the whole program (host and plug-ins alike).
 // The first write after the peer's reset reports the reset; the ones after it

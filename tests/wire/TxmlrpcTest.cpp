@@ -284,6 +284,25 @@ TEST(Txmlrpc, ACutOffReplyIsAFailureWhereverItIsCut) {
   }
 }
 
+// Some hosts append their own markup or a notice after every page. The reply
+// before it is whole, so it reads as the blog sent it; a reply cut before its
+// end stays a failure (above).
+TEST(Txmlrpc, TextAfterACompleteReplyDoesNotSpoilIt) {
+  const std::string whole = Reply("new_post.xml");
+  for (const char* tail : {"<script>track()</script>\n", "\nNotice: undefined index in x.php on line 3\n",
+                           "<!-- served in 0.1 s -->\n<p>unclosed", "</extra>"}) {
+    Txmlrpc x;
+    x.ParseResponse(whole + tail, Txmlrpc::kParamMode);
+    EXPECT_FALSE(x.Fault()) << tail;
+    EXPECT_EQ(x.GetValue(""), "123") << tail;
+    test::TempDir dir;
+    test::WriteFile(dir.file("reply.xml"), whole + tail);
+    x.ParseResponse({}, Txmlrpc::kParamMode, dir.file("reply.xml"));
+    EXPECT_FALSE(x.Fault()) << "from a file: " << tail;
+    EXPECT_EQ(x.GetValue(""), "123") << "from a file: " << tail;
+  }
+}
+
 TEST(Txmlrpc, OddValues) {
   Txmlrpc x;
   x.ParseResponse(Reply("odd_values.xml"), Txmlrpc::kStructMode);
@@ -295,6 +314,7 @@ TEST(Txmlrpc, OddValues) {
       {"cdata", ""},            // CDATA is not read
       {"empty", ""},            // nor is an empty-element tag
       {"spaced", "  kept  "},   // whitespace beside the typed child is not part of it
+      {"spacedEmpty", ""},      // nor beside an empty one: the value is not bare text
       {"entity", "ab"},         // a declared entity is never expanded
       {"bare", "plain & text"},
       {"base64", ""},
@@ -377,6 +397,9 @@ TEST(Txmlrpc, Iso8601Dates) {
   DateTime last = 0;
   ASSERT_TRUE(EncodeDateTime(2008, 12, 31, 23, 59, 59, last));
   EXPECT_EQ(DateTimeToIso8601(last), "20081231T23:59:59Z");
+  // A clock read with milliseconds still writes the second it is in, not the next one.
+  EXPECT_EQ(DateTimeToIso8601(last + 0.7 / 86400.0), "20081231T23:59:59Z");
+  EXPECT_EQ(DateTimeToIso8601(last + 0.99999 / 86400.0), "20090101T00:00:00Z");
   const char* sameMoment[] = {
       "20081231T23:59:59Z", "20081231T23:59:59", "2008-12-31T23:59:59", "2008-12-31T23:59:59+09:00",
       "2008-12-31 23:59:59", "20081231T23:59:59-0500", "20081231T235959", " 20081231T23:59:59.250Z ",
