@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fnmatch.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -140,9 +141,14 @@ void TPluginManager::LoadPlugins() {
 }
 
 std::string TPluginManager::LoadPlugin(const std::string& path) {
+  // Only a regular file can be a library; opening a pipe that carries the
+  // name would wait for a writer forever and hang the start-up scan.
+  struct stat st;
   // Never unloaded while the process runs: a plug-in's threads, callbacks or
   // static destructors may still run code of the library after its Release.
-  void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+  void* library = stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)
+                      ? dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE)
+                      : nullptr;
   if (!library) return Format("플러그인을 읽을 수 없습니다.: %s", {path});
 
   struct LibraryHandle {

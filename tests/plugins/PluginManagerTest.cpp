@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <set>
+#include <thread>
 
 #include "engine/TPluginManager.h"
 #include "tests/plugins/TestPluginLibrary.h"
@@ -127,6 +131,39 @@ TEST(PluginManager, LoadFailuresSayWhy) {
             "\"RegisterPlugin\" 펑션을 찾을수 없습니다.: " + folder.file("plug_noexport.so"));
   EXPECT_EQ(manager.Count(), 0);
   EXPECT_FALSE(manager.AddPlugin(nullptr));
+}
+
+// A pipe that carries a plug-in's name must not stop the program's start: a
+// loader that opened it would wait for a writer that never comes. The writer
+// here notes whether a reader turned up before the scan was over.
+TEST(PluginManager, ScanNeverOpensAPipe) {
+  test::TempDir folder;
+  test::TempDir data;
+  const std::string pipe = folder.file("plug_pipe.so");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  test::PlaceTestPlugin("good", folder.file("plug_good.so"));
+
+  std::atomic<bool> scanOver{false};
+  std::atomic<bool> openedDuringScan{false};
+  std::thread writer([&] {
+    int fd = open(pipe.c_str(), O_WRONLY | O_CLOEXEC);  // returns once a reader opens it
+    openedDuringScan = !scanOver.load();
+    if (fd >= 0) close(fd);  // a reader stuck on the pipe now reads its end
+  });
+
+  TPluginManager manager(data.path());
+  manager.SetFolder(folder.path());
+  manager.SetHostVersion("1.0.0.0");
+  manager.LoadPlugins();
+  scanOver = true;
+  // Let the writer go: open the reading end ourselves.
+  int fd = open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  writer.join();
+  if (fd >= 0) close(fd);
+
+  ASSERT_FALSE(openedDuringScan);
+  EXPECT_EQ(LoadedNames(manager), (std::multiset<std::string>{"good"}));
+  EXPECT_EQ(manager.LoadPlugin(pipe), "플러그인을 읽을 수 없습니다.: " + pipe);
 }
 
 TEST(PluginManager, CommandIdsOnlyGrow) {

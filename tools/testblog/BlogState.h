@@ -36,6 +36,9 @@ struct MediaObject {
 struct BlogState {
   std::string user, password;
   std::vector<Blog> blogs;
+  // The members of each blog in getUsersBlogs answers, in the order written
+  // ("url", "blogid", "blogName"); a name left out is not sent.
+  std::vector<std::string> blogMembers{"url", "blogid", "blogName"};
   std::vector<Category> categories;
   std::map<int64_t, Post> posts;  // by numeric id, oldest first
   std::map<int64_t, MediaObject> media;

@@ -70,11 +70,15 @@ void TestBlog::RegisterBlogMethods() {
     Need(p, 3);
     CheckLogin(s, Param(p, 1), Param(p, 2));
     XmlRpcValue list = XmlRpcValue::Arr();
-    for (const Blog& b : s.blogs)
-      list.Add(XmlRpcValue::Obj()
-                   .Set("url", XmlRpcValue::Str(b.url))
-                   .Set("blogid", XmlRpcValue::Str(b.id))
-                   .Set("blogName", XmlRpcValue::Str(b.name)));
+    for (const Blog& b : s.blogs) {
+      XmlRpcValue v = XmlRpcValue::Obj();
+      for (const std::string& m : s.blogMembers) {
+        if (m == "url") v.Set(m, XmlRpcValue::Str(b.url));
+        else if (m == "blogid") v.Set(m, XmlRpcValue::Str(b.id));
+        else if (m == "blogName") v.Set(m, XmlRpcValue::Str(b.name));
+      }
+      list.Add(std::move(v));
+    }
     return list;
   });
 
