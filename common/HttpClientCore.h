@@ -97,7 +97,6 @@ private:
   std::string CookieLine(const std::string& host) const;
 
   Variant variant_;
-  std::vector<std::string> callerCookies_;  // snapshot of Cookies taken at each request
   std::vector<LearntCookie> learnt_;
 };
 
