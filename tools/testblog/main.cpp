@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "tools/testblog/BlogPages.h"
 #include "tools/testblog/TestBlog.h"
 
 namespace {
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   TestBlog blog(options);
+  mirvanel::testblog::AddBlogPages(blog);
   blog.WithState([&](mirvanel::testblog::BlogState& s) {
     for (const std::string& c : categories) s.AddCategory(c);
   });

@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include "engine/Tintf_place.h"
+
+namespace mirvanel {
+namespace {
+
+TEST(PlaceValue, SetValueAppendsThenReplaces) {
+  std::string body = "<created>2026-12-12 10:00:00</created>";
+  EXPECT_TRUE(Tintf_place::SetValue(body, "lastupload", "5"));
+  EXPECT_EQ(body, "<created>2026-12-12 10:00:00</created><lastupload>5</lastupload>");
+  EXPECT_TRUE(Tintf_place::SetValue(body, "lastupload", "7"));
+  EXPECT_EQ(body, "<created>2026-12-12 10:00:00</created><lastupload>7</lastupload>");
+  EXPECT_TRUE(Tintf_place::SetValue(body, "lastupload", ""));
+  EXPECT_EQ(body, "<created>2026-12-12 10:00:00</created><lastupload></lastupload>");
+  EXPECT_EQ(Tintf_place::GetValue(body, "created"), "2026-12-12 10:00:00");
+}
+
+TEST(PlaceValue, SetValueKeepsTheBodyWhole) {
+  struct Case {
+    std::string body;
+    std::string value;
+    bool stored;
+    std::string after;
+  } cases[] = {
+      // a value carrying its own marker would cut the body on the next read
+      {"<notice>a</notice>", "x</notice><created>", false, "<notice>a</notice>"},
+      {"<notice>a</notice>", "<notice>", false, "<notice>a</notice>"},
+      {"", "x</notice>", false, ""},
+      // opening marker without a closing one: nothing to replace safely
+      {"<notice>a", "b", false, "<notice>a"},
+      // a stray closing marker before the opening one is not the one that closes it
+      {"</notice>keep<notice>old</notice>tail", "new", true, "</notice>keep<notice>new</notice>tail"},
+      {"<created>c</created>", "a<b>c</b>", true, "<created>c</created><notice>a<b>c</b></notice>"},
+  };
+  for (const auto& c : cases) {
+    std::string body = c.body;
+    EXPECT_EQ(Tintf_place::SetValue(body, "notice", c.value), c.stored) << c.body;
+    EXPECT_EQ(body, c.after) << c.body;
+  }
+}
+
+TEST(PlaceValue, GetValue) {
+  struct Case {
+    const char* body;
+    const char* value;
+  } cases[] = {
+      {"<created>1</created><notice>공지 입니다</notice>", "공지 입니다"},
+      {"<NOTICE>hi</Notice>", "hi"},
+      {"<created>1</created>", ""},
+      {"<notice>no end", ""},
+      {"</notice><notice>b</notice>", "b"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Tintf_place::GetValue(c.body, "notice"), c.value) << c.body;
+}
+
+}  // namespace
+}  // namespace mirvanel
