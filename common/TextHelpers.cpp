@@ -277,8 +277,18 @@ void GetBaseURL(std::string_view url, std::string& base) {
 }
 
 bool IsValidHostName(std::string_view url) {
-  std::string host;
-  GetURLHost(url, host);
+  std::string authority;
+  GetURLHost(url, authority);
+  // The host alone is checked: credentials and a numeric port may stand beside it.
+  std::string_view host = authority;
+  const size_t at = host.rfind('@');
+  if (at != std::string_view::npos) host.remove_prefix(at + 1);
+  const size_t colon = host.find(':');
+  if (colon != std::string_view::npos) {
+    for (char c : host.substr(colon + 1))
+      if (c < '0' || c > '9') return false;
+    host = host.substr(0, colon);
+  }
   if (host.empty()) return false;
   for (char c : host)
     if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-')) return false;

@@ -1,5 +1,7 @@
 #include "engine/PartAddresses.h"
 
+#include "common/TextHelpers.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -16,20 +18,6 @@ std::string LowerText(std::string_view s) {
   return out;
 }
 
-bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
-  if (s.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i)
-    if (Lower(s[i]) != Lower(prefix[i])) return false;
-  return true;
-}
-
-std::size_t FindNoCase(std::string_view s, std::string_view what, std::size_t from = 0) {
-  if (what.empty()) return from <= s.size() ? from : std::string_view::npos;
-  auto it = std::search(s.begin() + static_cast<std::ptrdiff_t>(std::min(from, s.size())), s.end(), what.begin(),
-                        what.end(), [](char a, char b) { return Lower(a) == Lower(b); });
-  return it == s.end() ? std::string_view::npos : static_cast<std::size_t>(it - s.begin());
-}
-
 // The text between the first start mark and the first end mark after it
 // (both ignoring case); empty when either is missing.
 std::string Between(std::string_view text, std::string_view start, std::string_view end) {
@@ -39,12 +27,6 @@ std::string Between(std::string_view text, std::string_view start, std::string_v
   const std::size_t b = FindNoCase(text, end, from);
   if (b == std::string_view::npos) return {};
   return std::string(text.substr(from, b - from));
-}
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
-  return s;
 }
 
 // Standard Base64; blanks and line breaks are skipped, anything else that is
@@ -131,25 +113,8 @@ bool HasScheme(std::string_view address) {
 
 }  // namespace
 
-bool IsValidPartHost(std::string_view url) {
-  std::string_view host = Authority(url);
-  const std::size_t at = host.rfind('@');
-  if (at != std::string_view::npos) host.remove_prefix(at + 1);
-  const std::size_t colon = host.find(':');
-  if (colon != std::string_view::npos) {
-    std::string_view port = host.substr(colon + 1);
-    if (!std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
-    host = host.substr(0, colon);
-  }
-  if (host.empty()) return false;
-  return std::all_of(host.begin(), host.end(), [](char c) {
-    c = Lower(c);
-    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-';
-  });
-}
-
 bool IsFetchableAddress(std::string_view url) {
-  return (StartsWithNoCase(url, "http://") || StartsWithNoCase(url, "https://")) && IsValidPartHost(url);
+  return (StartsWithNoCase(url, "http://") || StartsWithNoCase(url, "https://")) && IsValidHostName(url);
 }
 
 std::string ResolveAddress(const std::string& base, const std::string& address) {
@@ -237,7 +202,7 @@ std::int64_t GetContentLength(const std::vector<std::string>& headers) {
   for (const auto& line : headers) {
     if (!StartsWithNoCase(line, "content-length:")) continue;
     // The value may follow the colon with or without blanks.
-    const std::string_view value = Trim(std::string_view(line).substr(std::strlen("content-length:")));
+    const std::string value = Trim(std::string_view(line).substr(std::strlen("content-length:")));
     if (value.empty() || value.size() > 18) return -1;
     std::int64_t n = 0;
     for (char c : value) {

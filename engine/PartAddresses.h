@@ -58,10 +58,6 @@ std::int64_t GetContentLength(const std::vector<std::string>& headers);
 // anything else base's folder.
 std::string ResolveAddress(const std::string& base, const std::string& address);
 
-// Only a-z, 0-9, "." and "-" (ignoring case) in the address's host, which is
-// looked at without user info and port; false for an empty host.
-bool IsValidPartHost(std::string_view url);
-
 // http or https with a valid host: the only addresses parts are fetched from.
 bool IsFetchableAddress(std::string_view url);
 

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -21,10 +22,12 @@
 #include "common/RefCount.h"
 #include "common/httpupload/THTTPSend2.h"
 #include "engine/ESqliteError.h"
+#include "engine/TAdminLogin.h"
 #include "engine/TSqlite.h"
 #include "engine/Tcategory.h"
 #include "engine/Tfilerec.h"
 #include "engine/Tloginrec.h"
+#include "engine/TransferClock.h"
 #include "engine/Txmlrpc.h"
 #include "platform/MessageTarget.h"
 
@@ -143,8 +146,48 @@ public:
   void SearchFiles(const std::string& words);
   std::vector<Tfilerec> FileList() const;
 
+  // The catalogue rebuild: every row of the account loginid is replaced by
+  // recs in one transaction, under the catalogue lock for the whole of it.
+  // progress(total, done) after each row; returning false stops and rolls
+  // back. True when the new rows were committed; on false or an exception the
+  // old rows are all still there.
+  bool ReplaceLoginFiles(std::int32_t loginid, const std::vector<Tfilerec>& recs,
+                         const std::function<bool(int total, int done)>& progress = {});
+
   // on: begin a transaction unless one is open; off: commit unless none is.
   void SetTransaction(bool on);
+
+  // --- Blog admin side and post-level operations (GUI thread) ---
+  static constexpr const char* kBadIndexPostText = "데이터가 잘못되었습니다.";
+  static constexpr const char* kRenameWhileUploadText =
+      "업로드가 진행중일 때는 파일이름을 바꿀 수 없습니다. 업로드가 끝난 뒤에 다시 해주세요.";
+  static constexpr const char* kRefusedText = "블로그가 요청을 받아들이지 않았습니다.";
+
+  // Waits and the three-minute freshness of the admin login read this clock.
+  void SetClock(std::shared_ptr<TransferClock> clock);
+  // Logs in to the blog's admin side unless the last accepted login is
+  // younger than three minutes; true when it is fresh afterwards.
+  bool AdminLogin();
+  // One POST of a category form body to the category page; true on 200.
+  bool PostCategoryForm(const std::string& body);
+  // Folder operations through the category page; true when it answered 200.
+  // The caller reloads the categories afterwards.
+  bool AddCategory(const std::string& parentId, const std::string& name);
+  bool MoveCategory(const std::string& id, const std::string& name, const std::string& direction);
+  bool RenameCategory(const std::string& id, const std::string& newName);
+  // After the blog took it, the account's files of that folder belong to the root.
+  bool DeleteCategory(const std::string& id);
+  // GET with two tries; true on 200. text is the body either way.
+  bool GetPage(const std::string& address, std::string& text);
+  // The page address of a post.
+  void GetPostLink(const std::string& postid, std::string& link, std::string& error);
+  // The addresses of a stored file's parts, as the transfer jobs find them.
+  void GetFileParts(const std::string& postid, std::vector<std::string>& list, std::string& error, bool& fromList);
+  // Renames a stored file: its index post's header and title on the blog,
+  // then its catalogue row. keepDate leaves the post's date and the row's
+  // date as they are; otherwise both become now. Refused while an upload
+  // runs, since editing a post could capture that upload's parts.
+  void RenameFile(Tfilerec& rec, const std::string& newName, std::string& error, bool keepDate, bool uploadRunning);
 
   // --- Plug-in boundary (texts UTF-8, cut to fit their record fields) ---
   std::int32_t QueryInterface(const TGUID& iid, void** object) noexcept override;
@@ -166,6 +209,12 @@ private:
   static std::vector<Tfilerec> ReadFileRows(TSqliteStatement& st);
   // requestMutex_ held.
   void PostLocked(const std::string& url, const std::string& request);
+  bool AdminLoginLocked();
+  bool GetPageLocked(const std::string& address, std::string& text);
+  // metaWeblog.getPost into xml_; false (error set) on a fault.
+  bool GetPostLocked(const std::string& postid, std::string& error);
+  void ForgetAdminLogin();
+  class PartSource;
   std::int32_t FindLoginIdLocked(const std::string& apiurl, const std::string& userid);
   void InsertFile(TSqliteStatement& st, std::int32_t loginid, const Tfilerec& rec);
 
@@ -186,8 +235,9 @@ private:
   httpupload::THTTPSend2 http_;
   std::string response_;
   Txmlrpc xml_;
-  // Tick of the last admin login (0 = none); a new login forgets it.
-  std::atomic<std::uint32_t> adminLoginTick_{0};
+  // The last accepted admin login; a new login forgets it.
+  TAdminLogin adminLogin_;
+  std::shared_ptr<TransferClock> clock_;
 
   // Account fields and the category list.
   mutable std::mutex fieldsMutex_;

@@ -75,7 +75,7 @@ std::string Ttistory::FaultText() {
 
 void Ttistory::GetUsersBlogs(MessageTarget* window, std::string& error) {
   error.clear();
-  adminLoginTick_ = 0;
+  ForgetAdminLogin();
   {
     std::lock_guard lock(fieldsMutex_);
     blogurl_.clear();

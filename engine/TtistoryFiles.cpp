@@ -136,10 +136,12 @@ void Ttistory::RenameFileRow(std::int32_t id, const std::string& filename, TDate
 }
 
 void Ttistory::MoveCategoryFilesToRoot(const std::string& categoryid) {
+  // Category ids are the blog's own; another account's folder may share one.
+  std::int32_t loginid = LoginId();
   std::lock_guard lock(dbMutex_);
   TSqliteTransaction tx(db_);
-  TSqliteStatement st = db_.Prepare("update files set categoryid='0' where categoryid=?");
-  st.Bind(1, categoryid);
+  TSqliteStatement st = db_.Prepare("update files set categoryid='0' where categoryid=? and login_id=?");
+  st.Bind(1, categoryid).Bind(2, loginid);
   st.Step();
   tx.Commit();
 }

@@ -82,14 +82,30 @@ std::int32_t Ttistory::GetListFile(std::int32_t index, TListFileRec* record) noe
 }
 
 std::int32_t Ttistory::LoadFileParts(std::int32_t index) noexcept {
-  std::lock_guard lock(dbMutex_);
-  pluginParts_.clear();
-  pluginPartsOf_ = -1;
-  if (index < 0 || static_cast<size_t>(index) >= pluginFiles_.size()) return 0;
-  pluginPartsOf_ = index;
-  // The part addresses come from the file's index post, which the blog
-  // admin side of the account reads; until then a file lists no parts.
-  return static_cast<std::int32_t>(pluginParts_.size());
+  try {
+    std::string postid;
+    {
+      std::lock_guard lock(dbMutex_);
+      pluginParts_.clear();
+      pluginPartsOf_ = -1;
+      if (index < 0 || static_cast<size_t>(index) >= pluginFiles_.size()) return 0;
+      postid = pluginFiles_[static_cast<size_t>(index)].postid;
+    }
+    // The blog is asked without the catalogue lock: a slow blog must not hold
+    // up a rebuild or the file list.
+    std::vector<std::string> parts;
+    std::string error;
+    bool fromList = false;
+    GetFileParts(postid, parts, error, fromList);
+    // A lookup that failed half way holds names, not addresses.
+    if (!error.empty()) parts.clear();
+    std::lock_guard lock(dbMutex_);
+    pluginParts_ = std::move(parts);
+    pluginPartsOf_ = index;
+    return static_cast<std::int32_t>(pluginParts_.size());
+  } catch (...) {
+    return 0;
+  }
 }
 
 std::int32_t Ttistory::GetFilePart(std::int32_t index, std::int32_t part, const char** address) noexcept {

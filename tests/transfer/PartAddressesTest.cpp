@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/TextHelpers.h"
 #include "engine/PartAddresses.h"
 
 namespace mirvanel {
@@ -164,7 +165,7 @@ TEST(PartAddresses, HostChecks) {
       {"no address", false, false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(IsValidPartHost(c.url), c.valid) << c.url;
+    EXPECT_EQ(IsValidHostName(c.url), c.valid) << c.url;
     EXPECT_EQ(IsFetchableAddress(c.url), c.fetchable) << c.url;
   }
 }

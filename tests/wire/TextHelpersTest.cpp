@@ -121,6 +121,10 @@ TEST(TextHelpers, UrlParts) {
   EXPECT_TRUE(IsValidHostName("http://my-blog.example.com/x"));
   EXPECT_FALSE(IsValidHostName("http://bad_host/x"));
   EXPECT_FALSE(IsValidHostName("http:///x"));
+  // The port and credentials are not part of the host.
+  EXPECT_TRUE(IsValidHostName("http://127.0.0.1:8080/x"));
+  EXPECT_TRUE(IsValidHostName("https://u:p@Blog.Example:443"));
+  EXPECT_FALSE(IsValidHostName("http://blog.example:80x/"));
 }
 
 TEST(TextHelpers, RemoveInvalidFileChars) {

@@ -15,6 +15,12 @@ struct Blog {
 
 struct Category {
   std::string id, name;
+  std::string parent = "0";  // id of the category it sits under, "0" = the blog
+};
+
+// A reader's comment under a post; only the export shows comments.
+struct Comment {
+  std::string id, name, content;
 };
 
 struct Post {
@@ -25,6 +31,13 @@ struct Post {
   std::string keywords;
   int allowComments = 1, allowPings = 0;
   bool publish = false;
+  std::vector<Comment> comments;
+};
+
+// A category form the admin side received, as sent.
+struct AdminForm {
+  std::string body;
+  std::string cookie;  // the request's Cookie header
 };
 
 // An uploaded media object; its bytes live in a file of the media folder.
@@ -46,6 +59,8 @@ struct BlogState {
   int64_t nextMediaId = 1;
   int64_t nextCategoryId = 1;
   std::string mediaFolder;
+  std::vector<AdminForm> adminForms;  // category forms taken, oldest first
+  std::string lastExportQuery;        // query of the last export asked for
 
   Post* FindPost(const std::string& id);
   const Category* FindCategory(const std::string& idOrName) const;

@@ -10,6 +10,7 @@
 
 #include "tools/testblog/BlogPages.h"
 #include "tools/testblog/TestBlog.h"
+#include "tools/testblog/BlogAdmin.h"
 
 namespace {
 int Usage() {
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
   blog.WithState([&](mirvanel::testblog::BlogState& s) {
     for (const std::string& c : categories) s.AddCategory(c);
   });
+  mirvanel::testblog::AddBlogAdmin(blog);
   if (!blog.Start()) {
     std::fprintf(stderr, "testblog: cannot listen on 127.0.0.1:%d\n", options.port);
     return 1;
