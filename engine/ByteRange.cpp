@@ -32,20 +32,20 @@ RangeRequest ParseRangeHeader(std::string_view value) {
   if (value.size() < kUnit.size()) return r;
   for (std::size_t i = 0; i < kUnit.size(); ++i)
     if (std::tolower(static_cast<unsigned char>(value[i])) != kUnit[i]) return r;
-  std::string_view spec = Trim(value.substr(kUnit.size()));
-  if (spec.find(',') != std::string_view::npos) return r;
-  if (spec.size() > 1 && spec[0] == '-' && spec.find('-', 1) == std::string_view::npos) {
-    if (!Number(spec.substr(1), r.suffixLength)) return r;
+  std::string_view text = Trim(value.substr(kUnit.size()));
+  if (text.find(',') != std::string_view::npos) return r;
+  if (text.size() > 1 && text[0] == '-' && text.find('-', 1) == std::string_view::npos) {
+    if (!Number(text.substr(1), r.suffixLength)) return r;
     r.suffix = r.given = true;
     return r;
   }
   // A start written below 0 ("-1-100") is taken as 0 later, not refused.
-  bool negative = !spec.empty() && spec[0] == '-';
-  std::size_t dash = spec.find('-', negative ? 1 : 0);
+  bool negative = !text.empty() && text[0] == '-';
+  std::size_t dash = text.find('-', negative ? 1 : 0);
   if (dash == std::string_view::npos) return r;
   std::int64_t start = 0;
-  if (!Number(spec.substr(negative ? 1 : 0, dash - (negative ? 1 : 0)), start)) return r;
-  std::string_view endText = spec.substr(dash + 1);
+  if (!Number(text.substr(negative ? 1 : 0, dash - (negative ? 1 : 0)), start)) return r;
+  std::string_view endText = text.substr(dash + 1);
   std::int64_t end = -1;
   if (!endText.empty() && !Number(endText, end)) return r;
   r.start = negative ? -start : start;
