@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include "engine/SeedFormat.h"
+#include "tests/seeds/SeedFixture.h"
+
+namespace mirvanel {
+namespace {
+
+using test::FixtureFile;
+using test::kEmojiUtf8;
+using test::kKoreanCp949;
+using test::kKoreanUtf8;
+using test::MakeSeed;
+using test::SeedBytes;
+
+TEST(SeedFormat, ReadsEveryVersionWithItsOwnFields) {
+  std::vector<FixtureFile> files = {
+      {kKoreanCp949, 13 * 1048576LL + 5, 45000.5, {"http://b.test/a/1.jpg", "http://b.test/a/2.jpg"}},
+      {"plain.txt", 0, 44000.25, {}},
+  };
+  struct Case {
+    std::int32_t version;
+    bool hasTitleAndDates;
+  } cases[] = {{2, true}, {1, false}, {0, false}, {-1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version);
+    SeedContent got;
+    ASSERT_EQ(ParseSeed(MakeSeed(c.version, "\xC1\xA6\xB8\xF1", " about ", files), got), "");
+    EXPECT_EQ(got.title, c.hasTitleAndDates ? "\xEC\xA0\x9C\xEB\xAA\xA9" : "");  // "제목"
+    EXPECT_EQ(got.description, c.hasTitleAndDates ? "about" : "");
+    ASSERT_EQ(got.files.size(), 2u);
+    EXPECT_EQ(got.files[0].name, kKoreanUtf8);
+    EXPECT_EQ(got.files[0].size, 13 * 1048576LL + 5);
+    EXPECT_EQ(got.files[0].date, c.hasTitleAndDates ? 45000.5 : 0.0);
+    EXPECT_EQ(got.files[0].partCount, 2);
+    EXPECT_EQ(got.files[0].parts, (std::vector<std::string>{"http://b.test/a/1.jpg", "http://b.test/a/2.jpg"}));
+    EXPECT_EQ(got.files[1].name, "plain.txt");
+    EXPECT_TRUE(got.files[1].parts.empty());
+  }
+}
+
+TEST(SeedFormat, NamesInEitherEncodingReadAsUtf8) {
+  // Other copies write code page 949; names it cannot hold arrive as UTF-8.
+  for (const std::string& stored : {kKoreanCp949, kKoreanUtf8}) {
+    SeedContent got;
+    ASSERT_EQ(ParseSeed(MakeSeed(2, "", "", {{stored, 1, 0, {"x"}}}), got), "");
+    EXPECT_EQ(got.files.at(0).name, kKoreanUtf8);
+  }
+  SeedContent got;
+  ASSERT_EQ(ParseSeed(MakeSeed(2, "", "", {{kEmojiUtf8, 1, 0, {"x"}}}), got), "");
+  EXPECT_EQ(got.files.at(0).name, kEmojiUtf8);
+}
+
+TEST(SeedFormat, RefusesWhatIsNotASeedOrTooNew) {
+  SeedContent got;
+  EXPECT_EQ(ParseSeed(SeedBytes().U32(60488).I32(2).bytes(), got), kSeedNotSeedText);
+  EXPECT_EQ(ParseSeed("<html>not found</html>", got), kSeedNotSeedText);
+  EXPECT_EQ(ParseSeed(MakeSeed(3, "", "", {}), got), kSeedTooNewText);
+}
+
+TEST(SeedFormat, DamagedSeedsFailWithTheReadErrorAndAllocateNothingLarge) {
+  const std::string head = SeedBytes().U32(60487).I32(2).Str("").Str("").bytes();
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string_view error;
+  } cases[] = {
+      {"empty body", "", kSeedTruncatedText},
+      {"magic only", SeedBytes().U32(60487).bytes(), kSeedTruncatedText},
+      {"12 bytes saying one file follows", SeedBytes().U32(60487).I32(1).I32(1).bytes(), kSeedTruncatedText},
+      {"title length past the end", SeedBytes().U32(60487).I32(2).StrWithLength(0x7FFFFFFF, "abc").bytes(),
+       kSeedTruncatedText},
+      {"negative title length", SeedBytes().U32(60487).I32(2).StrWithLength(-4, "abcd").bytes(), kSeedBadValueText},
+      {"negative file count", SeedBytes().U32(60487).I32(1).I32(-1).bytes(), kSeedBadValueText},
+      {"huge file count, no files", SeedBytes().U32(60487).I32(1).I32(0x7FFFFFFF).bytes(), kSeedTruncatedText},
+      {"name length past the end", head + SeedBytes().I32(1).StrWithLength(0x7FFFFFF0, "41").bytes(),
+       kSeedTruncatedText},
+      {"negative size", head + SeedBytes().I32(1).Scrambled("a").I64(-1).F64(0).I32(0).bytes(), kSeedBadValueText},
+      {"negative 32-bit size", SeedBytes().U32(60487).I32(1).I32(1).Scrambled("a").I32(-5).I32(0).bytes(),
+       kSeedBadValueText},
+      {"negative part count", head + SeedBytes().I32(1).Scrambled("a").I64(1).F64(0).I32(-3).bytes(),
+       kSeedBadValueText},
+      {"huge part count, one address", head + SeedBytes().I32(1).Scrambled("a").I64(1).F64(0).I32(0x7FFFFFFF)
+                                                  .Scrambled("http://x").bytes(),
+       kSeedTruncatedText},
+      {"date cut short", head + SeedBytes().I32(1).Scrambled("a").I64(1).bytes() + "\x01\x02", kSeedTruncatedText},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SeedContent got;
+    EXPECT_EQ(ParseSeed(c.bytes, got), c.error);
+  }
+}
+
+TEST(SeedFormat, FilesReadBeforeTheDamageStay) {
+  std::string bytes = MakeSeed(2, "t", "d", {{"one", 5, 0, {"http://x/1"}}, {"two", 6, 0, {"http://x/2"}}});
+  bytes.resize(bytes.size() - 3);
+  SeedContent got;
+  EXPECT_EQ(ParseSeed(bytes, got), kSeedTruncatedText);
+  ASSERT_EQ(got.files.size(), 1u);
+  EXPECT_EQ(got.files[0].name, "one");
+}
+
+TEST(SeedFormat, LongStringsAreReadWhole) {
+  std::string address = "http://b.test/" + std::string(5000 - 14, 'a');
+  SeedContent got;
+  ASSERT_EQ(ParseSeed(MakeSeed(2, std::string(5000, 't'), "", {{"n", 1, 0, {address}}}), got), "");
+  EXPECT_EQ(got.title.size(), 5000u);
+  EXPECT_EQ(got.files.at(0).parts.at(0), address);
+}
+
+TEST(SeedFormat, WriterProducesTheTableBytes) {
+  // Korean text goes out as code page 949, text it cannot hold as UTF-8.
+  SeedImage image("\xEC\xA0\x9C\xEB\xAA\xA9", "desc", 3);
+  image.AddFile({kKoreanUtf8, 20 * 1048576LL, 2, 45123.75, {"http://b.test/1", "http://b.test/2"}});
+  image.AddFile({kEmojiUtf8, 7, 1, 1.5, {"http://b.test/3"}});
+  image.AddFile({"", 0, 0, 0, {}});
+  std::vector<FixtureFile> files = {
+      {kKoreanCp949, 20 * 1048576LL, 45123.75, {"http://b.test/1", "http://b.test/2"}},
+      {kEmojiUtf8, 7, 1.5, {"http://b.test/3"}},
+      {"", 0, 0, {}},
+  };
+  EXPECT_EQ(image.Bytes(), MakeSeed(2, "\xC1\xA6\xB8\xF1", "desc", files));
+}
+
+TEST(SeedFormat, WriterKeepsThePartCountItIsGiven) {
+  SeedImage image("", "", 1);
+  image.AddFile({"a", 1, 4, 0, {"http://b.test/1"}});
+  std::string expected =
+      SeedBytes().U32(60487).I32(2).Str("").Str("").I32(1).Scrambled("a").I64(1).F64(0).I32(4)
+          .Scrambled("http://b.test/1").bytes();
+  EXPECT_EQ(image.Bytes(), expected);
+}
+
+TEST(SeedFormat, AnEmptySeedIsTheHeaderAlone) {
+  EXPECT_EQ(SeedImage("t", "d", 0).Bytes(), SeedBytes().U32(60487).I32(2).Str("t").Str("d").I32(0).bytes());
+  SeedContent got;
+  EXPECT_EQ(ParseSeed(SeedImage("t", "d", 0).Bytes(), got), "");
+  EXPECT_TRUE(got.files.empty());
+}
+
+}  // namespace
+}  // namespace mirvanel
