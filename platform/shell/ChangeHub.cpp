@@ -140,7 +140,16 @@ void ChangeHub::readInotify() {
   alignas(inotify_event) char buf[16 * (sizeof(inotify_event) + NAME_MAX + 1)];
   for (;;) {
     ssize_t n = read(inotifyFd_, buf, sizeof buf);
-    if (n <= 0) break;
+    if (n <= 0) {
+      // The kernel queues a rename's two halves one after the other; a read
+      // can fall between them. Give the second half a moment before the
+      // first is taken for a move out of the watched folders.
+      pollfd p{inotifyFd_, POLLIN, 0};
+      if (translator_.hasPending() && poll(&p, 1, 50) > 0) continue;
+      std::vector<ShellChange> changes = translator_.flush();
+      for (auto& c : changes) dispatch(c);
+      break;
+    }
     std::vector<ShellChange> changes;
     for (char* p = buf; p < buf + n;) {
       auto* ev = reinterpret_cast<inotify_event*>(p);
@@ -168,7 +177,6 @@ void ChangeHub::readInotify() {
       std::string name = ev->len ? std::string(ev->name) : std::string();
       for (auto& c : translator_.feed(folder, ev->mask, ev->cookie, name)) changes.push_back(std::move(c));
     }
-    for (auto& c : translator_.flush()) changes.push_back(std::move(c));
     for (auto& c : changes) dispatch(c);
   }
 }

@@ -21,6 +21,8 @@ public:
                                 const std::string& name);
   // End of a read: a MOVED_FROM still waiting for its partner left the watched folders.
   std::vector<ShellChange> flush();
+  // A MOVED_FROM waits for its MOVED_TO.
+  bool hasPending() const { return pending_.has_value(); }
 
 private:
   struct PendingMove {
