@@ -5,6 +5,7 @@
 
 #include "common/TextHelpers.h"
 #include "common/TimeHelpers.h"
+#include "tools/testblog/BlogPages.h"
 
 namespace mirvanel::testblog {
 
@@ -15,22 +16,6 @@ void Html(HttpResponse& response, int status, const char* reason, const std::str
   response.reason = reason;
   response.headers.emplace_back("Content-Type", "text/html; charset=utf-8");
   response.body = body;
-}
-
-// Decoded value of one field of a query or form body; "" when absent.
-std::string Field(const std::string& text, const std::string& name) {
-  for (std::string::size_type from = 0; from <= text.size();) {
-    std::string::size_type end = text.find('&', from);
-    if (end == std::string::npos) end = text.size();
-    const std::string pair = text.substr(from, end - from);
-    if (pair.rfind(name + "=", 0) == 0) {
-      std::string value;
-      URLDecode(pair.substr(name.size() + 1), value);
-      return value;
-    }
-    from = end + 1;
-  }
-  return {};
 }
 
 bool HasSession(const HttpRequest& request) {
@@ -53,11 +38,11 @@ int64_t UnixOf(const std::string& iso) {
 }
 
 void ApplyCategoryForm(BlogState& s, const std::string& body) {
-  const std::string id = Field(body, "id");
-  const std::string remove = Field(body, "deleteCategory");
-  const std::string direction = Field(body, "direction");
-  const std::string added = Field(body, "newCategory");
-  const std::string renamed = Field(body, "modifyCategoryName");
+  const std::string id = FormValue(body, "id");
+  const std::string remove = FormValue(body, "deleteCategory");
+  const std::string direction = FormValue(body, "direction");
+  const std::string added = FormValue(body, "newCategory");
+  const std::string renamed = FormValue(body, "modifyCategoryName");
   auto find = [&](const std::string& which) {
     return std::find_if(s.categories.begin(), s.categories.end(), [&](const Category& c) { return c.id == which; });
   };
@@ -184,7 +169,7 @@ void AddBlogAdmin(TestBlog& blog) {
     std::string document;
     b.WithState([&](BlogState& s) {
       s.lastExportQuery = rq.query;
-      right = Field(rq.query, "pass") == s.password;
+      right = FormValue(rq.query, "pass") == s.password;
       if (right) document = ExportDocument(s);
     });
     if (!right) return Html(rs, 403, "Forbidden", "<html><body><h1>Forbidden</h1></body></html>\n");

@@ -52,20 +52,6 @@ const char kLoginForm[] =
     "<html><body><form method=\"post\" action=\"/login\"><input name=\"loginid\"><input type=\"password\" "
     "name=\"password\"><input type=\"checkbox\" name=\"save\"></form></body></html>\n";
 
-std::string FormValue(const std::string& body, const std::string& name) {
-  for (std::string::size_type from = 0; from <= body.size();) {
-    std::string::size_type end = body.find('&', from);
-    if (end == std::string::npos) end = body.size();
-    const std::string pair = body.substr(from, end - from);
-    if (pair.rfind(name + "=", 0) == 0) {
-      std::string value;
-      URLDecode(pair.substr(name.size() + 1), value);
-      return value;
-    }
-    from = end + 1;
-  }
-  return {};
-}
 
 // The page of a post: its body with each attachment markup made a link.
 std::string PostPage(TestBlog& blog, const Post& post, const std::map<int64_t, MediaObject>& media) {
@@ -118,6 +104,21 @@ bool FindMedia(TestBlog& blog, const std::string& rest, MediaObject& out) {
 }
 
 }  // namespace
+
+std::string FormValue(const std::string& body, const std::string& name) {
+  for (std::string::size_type from = 0; from <= body.size();) {
+    std::string::size_type end = body.find('&', from);
+    if (end == std::string::npos) end = body.size();
+    const std::string pair = body.substr(from, end - from);
+    if (pair.rfind(name + "=", 0) == 0) {
+      std::string value;
+      URLDecode(pair.substr(name.size() + 1), value);
+      return value;
+    }
+    from = end + 1;
+  }
+  return {};
+}
 
 void AddBlogPages(TestBlog& blog) {
   auto sessions = std::make_shared<Sessions>();

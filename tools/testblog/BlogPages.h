@@ -5,6 +5,8 @@
 // its drafts private.
 #pragma once
 
+#include <string>
+
 #include "tools/testblog/TestBlog.h"
 
 namespace mirvanel::testblog {
@@ -26,5 +28,8 @@ inline constexpr const char* kSessionCookie = "BLOGSESSION";
 // - "HEAD"/"GET /download/<id>/<name>": the media object with
 //   "Content-Disposition: attachment" and no Location.
 void AddBlogPages(TestBlog& blog);
+
+// The URL-decoded value of one field of a query or form body; "" when absent.
+std::string FormValue(const std::string& body, const std::string& name);
 
 }  // namespace mirvanel::testblog
