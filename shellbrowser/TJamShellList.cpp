@@ -148,14 +148,7 @@ void TJamShellList::showError(const QString& text) {
 }
 
 void TJamShellList::guarded(const std::function<void()>& action) {
-  // Errors stop here: they never travel through Qt's event loop.
-  try {
-    action();
-  } catch (const EShellBrowserError& e) {
-    showError(e.message());
-  } catch (const std::exception& e) {
-    showError(QString::fromLocal8Bit(e.what()));
-  }
+  RunShellGuarded(action, [this](const QString& text) { showError(text); });
 }
 
 QString TJamShellList::fullPath(const std::string& segment) const {

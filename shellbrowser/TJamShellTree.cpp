@@ -95,13 +95,7 @@ void TJamShellTree::showError(const QString& text) {
 }
 
 void TJamShellTree::guarded(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const EShellBrowserError& e) {
-    showError(e.message());
-  } catch (const std::exception& e) {
-    showError(QString::fromLocal8Bit(e.what()));
-  }
+  RunShellGuarded(action, [this](const QString& text) { showError(text); });
 }
 
 void TJamShellTree::SetShellLink(TJamShellLink* link) {

@@ -37,6 +37,16 @@ std::vector<ShellTrash::TrashedItem>& LastTrashed() {
 
 }  // namespace
 
+void RunShellGuarded(const std::function<void()>& action, const std::function<void(const QString&)>& report) {
+  try {
+    action();
+  } catch (const EShellBrowserError& e) {
+    report(e.message());
+  } catch (const std::exception& e) {
+    report(QString::fromLocal8Bit(e.what()));
+  }
+}
+
 void ShowShellError(QWidget* parent, const QString& text) {
   if (!parent) parent = QApplication::activeWindow();
   if (!parent) {

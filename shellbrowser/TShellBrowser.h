@@ -51,6 +51,10 @@ constexpr bool Has(TJamShellShowOptions set, TJamShellShowOption o) { return set
 // a control's event handling).
 void ShowShellError(QWidget* parent, const QString& text);
 
+// Runs a control's action; errors stop here, never travelling through Qt's
+// event loop, and go to report.
+void RunShellGuarded(const std::function<void()>& action, const std::function<void(const QString&)>& report);
+
 class TShellBrowser : public QObject {
   Q_OBJECT
 public:
