@@ -1,6 +1,8 @@
 #include "common/Base64.h"
 
 #include <array>
+#include <bit>
+#include <cstring>
 
 namespace mirvanel {
 
@@ -8,16 +10,19 @@ namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-// Two output characters per 12 input bits: three bytes are two lookups.
-constexpr std::array<char, 8192> MakePairs() {
-  std::array<char, 8192> t{};
+// Two output characters per 12 input bits, laid out as they go to memory:
+// three bytes are two lookups and two stores.
+constexpr std::array<std::uint16_t, 4096> MakePairs() {
+  std::array<std::uint16_t, 4096> t{};
   for (int i = 0; i < 4096; ++i) {
-    t[2 * i] = kAlphabet[i >> 6];
-    t[2 * i + 1] = kAlphabet[i & 63];
+    const auto first = static_cast<std::uint8_t>(kAlphabet[i >> 6]);
+    const auto second = static_cast<std::uint8_t>(kAlphabet[i & 63]);
+    t[i] = std::endian::native == std::endian::little ? static_cast<std::uint16_t>(first | second << 8)
+                                                      : static_cast<std::uint16_t>(first << 8 | second);
   }
   return t;
 }
-constexpr std::array<char, 8192> kPairs = MakePairs();
+constexpr std::array<std::uint16_t, 4096> kPairs = MakePairs();
 
 // Decoding: 0-63 a digit; the marks above have the top bits set so that one
 // test on four characters tells whether any of them is special.
@@ -32,10 +37,7 @@ constexpr std::array<unsigned char, 256> MakeDigits() {
 }
 constexpr std::array<unsigned char, 256> kDigits = MakeDigits();
 
-void PutPair(char* out, std::uint32_t twelveBits) {
-  out[0] = kPairs[2 * twelveBits];
-  out[1] = kPairs[2 * twelveBits + 1];
-}
+void PutPair(char* out, std::uint64_t twelveBits) { std::memcpy(out, &kPairs[twelveBits & 0xFFF], 2); }
 
 }  // namespace
 
@@ -43,10 +45,20 @@ std::size_t Base64EncodeTo(const void* bytes, std::size_t length, char* out) {
   const auto* in = static_cast<const unsigned char*>(bytes);
   char* const start = out;
   std::size_t i = 0;
+  // Six bytes per step from one eight-byte load, while eight remain.
+  for (; i + 8 <= length; i += 6, out += 8) {
+    std::uint64_t v;
+    std::memcpy(&v, in + i, 8);
+    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+    PutPair(out, v >> 52);
+    PutPair(out + 2, v >> 40);
+    PutPair(out + 4, v >> 28);
+    PutPair(out + 6, v >> 16);
+  }
   for (; i + 3 <= length; i += 3, out += 4) {
     const std::uint32_t v = std::uint32_t(in[i]) << 16 | std::uint32_t(in[i + 1]) << 8 | in[i + 2];
     PutPair(out, v >> 12);
-    PutPair(out + 2, v & 0xFFF);
+    PutPair(out + 2, v);
   }
   const std::size_t rest = length - i;
   if (rest) {
