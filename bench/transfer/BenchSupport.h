@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -18,6 +19,9 @@ void StopOnDie(pid_t pid);
 void ForgetOnDie(pid_t pid);
 // The benchmark's work folder, removed by Die too.
 void RemoveOnDie(const std::string& folder);
+
+// Writes all of data on a socket; false when the connection failed.
+bool SendAll(int fd, const void* data, std::size_t n);
 
 // size bytes that do not compress and differ at every position.
 void WriteTestFile(const std::string& path, std::int64_t size);

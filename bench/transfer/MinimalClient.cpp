@@ -13,23 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
+
 namespace mirvanel::bench {
 
 namespace {
 
 constexpr std::size_t kRawPiece = 3 * 65536;  // a multiple of 3: the pieces join into one text
-
-bool SendAll(int fd, const void* data, std::size_t n) {
-  const char* p = static_cast<const char*>(data);
-  while (n > 0) {
-    const ssize_t k = send(fd, p, n, MSG_NOSIGNAL);
-    if (k < 0 && errno == EINTR) continue;
-    if (k <= 0) return false;
-    p += k;
-    n -= static_cast<std::size_t>(k);
-  }
-  return true;
-}
 
 bool WriteAll(int fd, const char* p, std::size_t n) {
   while (n > 0) {
@@ -122,21 +112,20 @@ bool MinimalClient::PostPart(const std::string& head, int fd, std::int64_t start
   if (!SendAll(s.get(), tail.data(), tail.size())) return false;
   int status = 0;
   std::int64_t length = 0;
-  if (!ReadHead(s.get(), status, length, reply)) return false;
-  char buffer[4096];
-  for (ssize_t n; (n = recv(s.get(), buffer, sizeof buffer, 0)) > 0;) reply.append(buffer, static_cast<std::size_t>(n));
-  return status == 200 && (length < 0 || static_cast<std::int64_t>(reply.size()) == length);
+  return ReadHead(s.get(), status, length, reply) && ReadRest(s.get(), status, length, reply);
+}
+
+bool MinimalClient::StartGet(const std::string& path, int fd, int& status, std::int64_t& length, std::string& rest) {
+  const std::string request = "GET " + path + " HTTP/1.0\r\nHost: 127.0.0.1:" + std::to_string(port_) + "\r\n\r\n";
+  return SendAll(fd, request.data(), request.size()) && ReadHead(fd, status, length, rest);
 }
 
 bool MinimalClient::GetToFile(const std::string& path, int fd) {
   Socket s(Connect());
-  if (s.get() < 0) return false;
-  const std::string request = "GET " + path + " HTTP/1.0\r\nHost: 127.0.0.1:" + std::to_string(port_) + "\r\n\r\n";
-  if (!SendAll(s.get(), request.data(), request.size())) return false;
   int status = 0;
   std::int64_t length = 0;
   std::string rest;
-  if (!ReadHead(s.get(), status, length, rest) || status != 200 || length < 0) return false;
+  if (s.get() < 0 || !StartGet(path, s.get(), status, length, rest) || status != 200 || length < 0) return false;
   if (!WriteAll(fd, rest.data(), rest.size())) return false;
   std::int64_t got = static_cast<std::int64_t>(rest.size());
   std::vector<char> buffer(1 << 18);
@@ -152,14 +141,14 @@ bool MinimalClient::GetToFile(const std::string& path, int fd) {
 
 bool MinimalClient::Get(const std::string& path, std::string& body) {
   Socket s(Connect());
-  if (s.get() < 0) return false;
-  const std::string request = "GET " + path + " HTTP/1.0\r\nHost: 127.0.0.1:" + std::to_string(port_) + "\r\n\r\n";
-  if (!SendAll(s.get(), request.data(), request.size())) return false;
   int status = 0;
   std::int64_t length = 0;
-  if (!ReadHead(s.get(), status, length, body)) return false;
+  return s.get() >= 0 && StartGet(path, s.get(), status, length, body) && ReadRest(s.get(), status, length, body);
+}
+
+bool MinimalClient::ReadRest(int fd, int status, std::int64_t length, std::string& body) {
   char buffer[4096];
-  for (ssize_t n; (n = recv(s.get(), buffer, sizeof buffer, 0)) > 0;) body.append(buffer, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, 0)) > 0;) body.append(buffer, static_cast<std::size_t>(n));
   return status == 200 && (length < 0 || static_cast<std::int64_t>(body.size()) == length);
 }
 

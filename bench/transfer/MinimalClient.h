@@ -26,6 +26,10 @@ private:
   int Connect() const;
   // Reads the status line and headers; what came after them stays in rest.
   static bool ReadHead(int fd, int& status, std::int64_t& length, std::string& rest);
+  // The rest of a body after its head, up to the server's close.
+  static bool ReadRest(int fd, int status, std::int64_t length, std::string& body);
+  // Sends the GET and reads the answer's head.
+  bool StartGet(const std::string& path, int fd, int& status, std::int64_t& length, std::string& rest);
 
   int port_;
 };

@@ -64,17 +64,6 @@ private:
   std::size_t held_ = 0;
 };
 
-bool SendAll(int fd, const char* p, std::size_t n) {
-  while (n > 0) {
-    const ssize_t k = send(fd, p, n, MSG_NOSIGNAL);
-    if (k < 0 && errno == EINTR) continue;
-    if (k <= 0) return false;
-    p += k;
-    n -= static_cast<std::size_t>(k);
-  }
-  return true;
-}
-
 void Reply(int fd, const std::string& status, const std::string& type, const std::string& body) {
   const std::string head = "HTTP/1.0 " + status + "\r\nContent-Type: " + type +
                            "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n";

@@ -10,7 +10,6 @@
 
 #include "common/Base64.h"
 #include "common/FieldScrambler.h"
-#include "common/RefCount.h"
 #include "common/httpupload/THTTPSend2.h"
 #include "engine/PartDownload.h"
 #include "engine/TPluginInfo.h"
@@ -24,6 +23,7 @@
 #include "platform/MessageTarget.h"
 #include "tests/support/TestSupport.h"
 #include "tests/transfer/FakeClock.h"
+#include "tests/transfer/TransferPluginStub.h"
 #include "tests/updown/UpdownTestUtil.h"
 #include "tools/testblog/TestBlog.h"
 
@@ -413,35 +413,10 @@ TEST_F(EndToEnd, CancelBetweenParts) {
 // A transfer plug-in that keeps every upload block it is shown; it may exempt
 // one of them from the rate limit, and moves the job's clock on when it sees
 // that block so that the throttle looks at the window there.
-class BlockWatcher final : public ITransferPlugin_V1 {
+class BlockWatcher final : public test::TransferPluginStub {
 public:
   BlockWatcher(int skipBlock, bool skip, std::shared_ptr<test::FakeClock> clock)
-      : skipBlock_(skipBlock), skip_(skip), clock_(std::move(clock)) {}
-  std::int32_t QueryInterface(const TGUID& iid, void** object) noexcept override {
-    if (iid == IUnknown::IID || iid == IBasePlugin::IID || iid == ITransferPlugin_V1::IID) {
-      AddRef();
-      *object = this;
-      return 0;
-    }
-    *object = nullptr;
-    return 1;
-  }
-  std::int32_t AddRef() noexcept override { return refs_.add(); }
-  std::int32_t Release() noexcept override {
-    const auto n = refs_.drop();
-    if (n == 0) delete this;
-    return n;
-  }
-  std::int32_t GetAuthor(const char** t) noexcept override { return Text(t); }
-  std::int32_t GetCompany(const char** t) noexcept override { return Text(t); }
-  std::int32_t GetDescription(const char** t) noexcept override { return Text(t); }
-  std::int32_t GetFileVersion(const char** t) noexcept override { return Text(t); }
-  std::int32_t GetName(const char** t) noexcept override { return Text(t); }
-  std::int32_t GetTitle(const char** t) noexcept override { return Text(t); }
-  const TPluginIcon* GetIcon() noexcept override { return nullptr; }
-  std::int32_t GetRequiredVersion(const char** t) noexcept override { return Text(t); }
-  std::int32_t SetApplicationHandle(QWidget*) noexcept override { return 0; }
-  std::int32_t SetHost(IUnknown*) noexcept override { return 0; }
+      : TransferPluginStub("watcher"), skipBlock_(skipBlock), skip_(skip), clock_(std::move(clock)) {}
   std::int32_t OnUploadData(std::uint8_t** buffer, std::int32_t count, std::uint8_t* skip) noexcept override {
     std::lock_guard lock(mutex_);
     if (static_cast<int>(blocks_.size()) == skipBlock_) {
@@ -459,16 +434,11 @@ public:
   }
 
 private:
-  std::int32_t Text(const char** t) noexcept {
-    *t = "watcher";
-    return 0;
-  }
   const int skipBlock_;
   const bool skip_;
   std::shared_ptr<test::FakeClock> clock_;
   std::mutex mutex_;
   std::vector<std::string> blocks_;
-  RefCount refs_;
 };
 
 // The socket gets several blocks per write; the plug-in still sees each
@@ -500,7 +470,9 @@ TEST_F(EndToEnd, TransferPluginSeesEveryBlockOfAnExactUpload) {
     std::string seen[2];
     for (int i = 0; i < kBlocks; ++i) {
       const bool lastOfPart = i == 174 || i == kBlocks - 1;
-      if (!lastOfPart) EXPECT_EQ(blocks[i].size(), 8000u) << i;
+      if (!lastOfPart) {
+        EXPECT_EQ(blocks[i].size(), 8000u) << i;
+      }
       seen[i < 175 ? 0 : 1] += blocks[i];
     }
     std::string decoded[2];
