@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include "common/WindowMessages.h"
 #include "common/net/TcpSocket.h"
 #include "platform/MessageTarget.h"
 
@@ -19,7 +20,6 @@ namespace mirvanel {
 class TSimpleConfig;
 class TTCPHttpThrd;
 
-inline constexpr unsigned kMsgSeedServerPort = 11025;
 inline constexpr int kSeedServerDefaultPort = 10024;
 
 class TTCPHttpDaemon {

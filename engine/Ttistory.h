@@ -20,6 +20,7 @@
 
 #include "common/PluginInterfaces.h"
 #include "common/RefCount.h"
+#include "common/WindowMessages.h"
 #include "common/httpupload/THTTPSend2.h"
 #include "engine/ESqliteError.h"
 #include "engine/TAdminLogin.h"
@@ -53,11 +54,6 @@ class Ttistory final : public ICategoryListPlugin_V1, public IFileListPlugin_V1 
 public:
   static constexpr int kBusyTimeoutMs = 1000;
   static constexpr int kSearchLimit = 500;
-  // Sent to the login window when the account has several blogs and none
-  // matches the API address: wParam points at a std::vector<std::string> of
-  // their addresses (valid during the call); the result is the chosen index,
-  // anything else means no choice.
-  static constexpr unsigned kChooseBlogMessage = 2026;
   static constexpr const char* kNoBlogIdText =
       "BlogID 값이 없습니다.\r\n해당블로그 BlogAPI가 ON되어 있는지 확인해주세요.";
 

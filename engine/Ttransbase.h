@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "common/ComPtr.h"
+#include "common/WindowMessages.h"
 #include "common/httpupload/THTTPSend2.h"
 #include "engine/CancelSignal.h"
 #include "engine/TAdminLogin.h"
@@ -34,9 +35,7 @@ namespace mirvanel {
 class TPluginList;
 struct TtistoryAccount;
 
-// Messages the frame sends.
-inline constexpr unsigned kMsgStatusText = 2026;  // to the target: wParam the job, lParam the text
-inline constexpr unsigned kMsgRawLog = 2034;      // to the log sink: wParam kRawLogTitle, lParam the log
+// The title of the raw HTTP log entries (kMsgRawLog).
 inline constexpr const char* kRawLogTitle = "Trans Raw HTTP";
 
 // HEADs an attachment address: a Location (resolved against the address and

@@ -18,8 +18,6 @@
 
 namespace mirvanel {
 
-inline constexpr unsigned kMsgUploadDone = 2024;  // to the target: wParam the job, lParam 0
-
 class Tupload : public Ttransbase {
 public:
   // splitMiB: the account's split size when the job is made.
