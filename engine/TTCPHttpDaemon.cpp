@@ -34,7 +34,12 @@ TTCPHttpDaemon::~TTCPHttpDaemon() { Wait(); }
 std::int32_t TTCPHttpDaemon::ServerPort() { return gServerPort.load(); }
 
 void TTCPHttpDaemon::Start() {
-  if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+  if (thread_.joinable()) return;
+  thread_ = std::thread([this] {
+    Run();
+    finished_.store(true, std::memory_order_release);
+    if (onFinished_) onFinished_();
+  });
 }
 
 void TTCPHttpDaemon::Terminate() {
@@ -55,10 +60,7 @@ bool TTCPHttpDaemon::Listen(int port) {
 }
 
 void TTCPHttpDaemon::Run() {
-  if (configuredPort_ < 0) {
-    finished_.store(true, std::memory_order_release);
-    return;
-  }
+  if (configuredPort_ < 0) return;
   int port = 0;
   if (configuredPort_ > 0) {
     port = configuredPort_;
@@ -79,7 +81,6 @@ void TTCPHttpDaemon::Run() {
     gServerPort.compare_exchange_strong(mine, 0);
   }
   Reap(true);
-  finished_.store(true, std::memory_order_release);
 }
 
 void TTCPHttpDaemon::Accept() {

@@ -83,6 +83,12 @@ public:
   // Read live while the job runs; the program's settings unless set. The
   // settings object outlives every job.
   void SetSettings(const TSimpleConfig* settings) { settings_ = settings; }
+  // The end notification: called once on the job's thread as its very last
+  // act, after Execute has returned (finished, failed or cancelled alike) and
+  // Finished() is true; the job touches nothing of itself afterwards. It must
+  // not block: a window queues it for its own thread. A job never started
+  // never calls it.
+  void SetOnFinished(std::function<void(Ttransbase*)> onFinished) { onFinished_ = std::move(onFinished); }
 
   // Runs Execute on a new thread; a second call does nothing.
   void Start();
@@ -178,6 +184,7 @@ private:
   std::shared_ptr<const TPluginList> plugins_;
   std::shared_ptr<TransferClock> clock_;
   const TSimpleConfig* settings_;
+  std::function<void(Ttransbase*)> onFinished_;
 
   CancelSignal cancel_;
   std::atomic<bool> finished_{false};
