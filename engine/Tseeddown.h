@@ -16,6 +16,7 @@ class Tseeddown final : public Ttransbase, private SeedDownloadHost {
 public:
   Tseeddown();
   ~Tseeddown() override;
+  JobKind Kind() const noexcept override { return JobKind::SeedDownload; }
 
   // Set before Start.
   void AddSeedFile(const SeedEntry& entry) { files_.push_back(entry); }

@@ -57,6 +57,9 @@ struct TtransAccount {
   static TtransAccount From(const TtistoryAccount& account);
 };
 
+// What a job is, for the windows that count and colour transfers by kind.
+enum class JobKind { Upload, Download, SeedDownload, Other };
+
 class Ttransbase {
 public:
   using THTTPSend2 = httpupload::THTTPSend2;
@@ -71,6 +74,9 @@ public:
   virtual ~Ttransbase();
   Ttransbase(const Ttransbase&) = delete;
   Ttransbase& operator=(const Ttransbase&) = delete;
+
+  // Upload, download and seed download jobs say so; every other job is Other.
+  virtual JobKind Kind() const noexcept { return JobKind::Other; }
 
   // --- Set by the creator before Start ---
   // The window that receives 2026 and the subclass's messages.

@@ -1,6 +1,10 @@
 // Compiles every engine header together (the list is made at configure time).
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <utility>
+#include <vector>
+
 #include "AllEngineHeaders.h"
 
 namespace mirvanel {
@@ -41,6 +45,27 @@ TEST(WindowMessages, EachReceiverSeesDistinctNumbers) {
   EXPECT_EQ(MainWindowCase(2023), 4);
   EXPECT_EQ(MainWindowCase(kMsgSeedServerPort), 11);
   EXPECT_NE(kMsgStorageNotice, kMsgChooseBlog);
+}
+
+// The transfer view counts rows by kind ("download" takes seed downloads too)
+// through the base class alone.
+TEST(JobKinds, EveryJobSaysWhatItIsThroughTheFrame) {
+  std::vector<std::pair<std::unique_ptr<Ttransbase>, JobKind>> jobs;
+  jobs.emplace_back(std::make_unique<Tupload>(TtransAccount{}, 10), JobKind::Upload);
+  jobs.emplace_back(std::make_unique<Tdownload>(TtransAccount{}), JobKind::Download);
+  jobs.emplace_back(std::make_unique<Tseeddown>(), JobKind::SeedDownload);
+  jobs.emplace_back(std::make_unique<Tdeletepost>(TtransAccount{}, std::vector<Tfilerec>{}), JobKind::Other);
+  for (const auto& [job, kind] : jobs) EXPECT_EQ(job->Kind(), kind);
+}
+
+TEST(JobKinds, AnUploadShowsItsFolderAndStoragePost) {
+  Tupload upload(TtransAccount{}, 10);
+  EXPECT_TRUE(upload.PlacePostId().empty());  // no storage post: the window may close
+  upload.SetCategory("7", "사진");
+  upload.SetPlacePostId("123");
+  EXPECT_EQ(upload.CategoryId(), "7");
+  EXPECT_EQ(upload.CategoryName(), "사진");
+  EXPECT_EQ(upload.PlacePostId(), "123");
 }
 
 }  // namespace
