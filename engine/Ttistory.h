@@ -153,6 +153,17 @@ public:
   // on: begin a transaction unless one is open; off: commit unless none is.
   void SetTransaction(bool on);
 
+  // Where catalogue backups go: "backup" beside the catalogue (the data
+  // folder's, for the program's own).
+  std::string BackupFolder() const;
+  // Copies the catalogue into the backup folder (made when missing) as
+  // "main_yyyy-mm-dd.db" for today's local date, or "main_yyyy-mm-dd[n].db"
+  // with the first free n, through SQLite's online backup under the
+  // catalogue lock: the copy holds the last committed state even while a
+  // transaction is open. Returns its path; on failure "" with error set and
+  // no file left, and the caller must not go on to replace rows.
+  std::string BackupCatalogue(std::string& error);
+
   // --- Blog admin side and post-level operations (GUI thread) ---
   static constexpr const char* kBadIndexPostText = "데이터가 잘못되었습니다.";
   static constexpr const char* kRenameWhileUploadText =
