@@ -7,24 +7,18 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <thread>
 
 #include "common/FileHelpers.h"
+#include "engine/LocalDateText.h"
 #include "engine/Ttistory.h"
 
 namespace mirvanel {
 namespace {
 
-std::string LocalDay() {
-  const std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
-  char text[16];
-  std::strftime(text, sizeof text, "%Y-%m-%d", &tm);
-  return text;
-}
+// "yyyy-mm-dd", local.
+std::string LocalDay() { return FormatLocalDateTime(LocalNow()).substr(0, 10); }
 
 // A connection closed on every path out.
 struct Connection {

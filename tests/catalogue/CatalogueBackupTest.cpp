@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 
+#include "engine/LocalDateText.h"
 #include "engine/Ttistory.h"
 #include "tests/catalogue/RawDb.h"
 #include "tests/support/TestSupport.h"
@@ -17,14 +17,7 @@ namespace {
 using test::RawDb;
 using test::TempDir;
 
-std::string Today() {
-  std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
-  char text[16];
-  std::strftime(text, sizeof text, "%Y-%m-%d", &tm);
-  return text;
-}
+std::string Today() { return FormatLocalDateTime(LocalNow()).substr(0, 10); }
 
 class CatalogueBackup : public ::testing::Test {
 protected:

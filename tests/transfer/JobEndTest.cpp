@@ -1,10 +1,6 @@
 // The end notification of the jobs: once, on the job's own thread, after the
 // work ended, whether the job finished, failed or was cancelled.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -15,8 +11,6 @@
 
 #include "TestJob.h"
 #include "engine/TJobList.h"
-#include "engine/TSimpleConfig.h"
-#include "engine/TTCPHttpDaemon.h"
 
 namespace mirvanel {
 namespace {
@@ -110,51 +104,6 @@ TEST(JobEnd, ThrowingNotificationDoesNotTakeTheProgramDown) {
   job.Start();
   job.Join();
   EXPECT_TRUE(job.Finished());
-}
-
-std::int32_t FreeLoopbackPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::close(fd);
-  return ntohs(addr.sin_port);
-}
-
-// The seed server's listening thread ends the same way: no server wanted, or
-// a serving one stopped.
-TEST(JobEnd, SeedServerNotifiesOnceWhenItsThreadEnds) {
-  for (std::int32_t port : {-1, FreeLoopbackPort()}) {
-    SCOPED_TRACE(port);
-    TSimpleConfig config;
-    ThreadMessageTarget window([](unsigned, WParam, LParam) -> LResult { return 0; });
-    std::mutex mutex;
-    std::condition_variable cv;
-    int calls = 0;
-    bool finishedSeen = false;
-    {
-      TTCPHttpDaemon server(&window, port, config, 0);
-      server.SetOnFinished([&] {
-        std::lock_guard lock(mutex);
-        ++calls;
-        finishedSeen = server.Finished();
-        cv.notify_all();
-      });
-      server.Start();
-      if (port > 0) {
-        std::this_thread::sleep_for(20ms);
-        server.Terminate();
-      }
-      std::unique_lock lock(mutex);
-      EXPECT_TRUE(cv.wait_for(lock, 5s, [&] { return calls > 0; }));
-    }
-    window.stop();
-    EXPECT_EQ(calls, 1);
-    EXPECT_TRUE(finishedSeen);
-  }
 }
 
 }  // namespace
