@@ -36,8 +36,7 @@ std::int32_t TTCPHttpDaemon::ServerPort() { return gServerPort.load(); }
 void TTCPHttpDaemon::Start() {
   if (thread_.joinable()) return;
   thread_ = std::thread([this] {
-    Run();
-    finished_.store(true, std::memory_order_release);
+    Run();  // sets finished_ on every way out
     if (onFinished_) onFinished_();
   });
 }
@@ -60,7 +59,10 @@ bool TTCPHttpDaemon::Listen(int port) {
 }
 
 void TTCPHttpDaemon::Run() {
-  if (configuredPort_ < 0) return;
+  if (configuredPort_ < 0) {
+    finished_.store(true, std::memory_order_release);
+    return;
+  }
   int port = 0;
   if (configuredPort_ > 0) {
     port = configuredPort_;
@@ -81,6 +83,7 @@ void TTCPHttpDaemon::Run() {
     gServerPort.compare_exchange_strong(mine, 0);
   }
   Reap(true);
+  finished_.store(true, std::memory_order_release);
 }
 
 void TTCPHttpDaemon::Accept() {
