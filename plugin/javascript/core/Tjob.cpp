@@ -46,6 +46,23 @@ void Tjob::stop() {
   }
   blog_.setStopped(true);
   cv_.notify_all();
+  std::lock_guard lock(abortMutex_);
+  for (auto& [id, action] : abortActions_) action();
+}
+
+int Tjob::addAbortAction(std::function<void()> action) {
+  std::lock_guard lock(abortMutex_);
+  abortActions_.emplace_back(++nextAbortId_, std::move(action));
+  return nextAbortId_;
+}
+
+void Tjob::removeAbortAction(int id) {
+  std::lock_guard lock(abortMutex_);
+  std::erase_if(abortActions_, [id](const auto& a) { return a.first == id; });
+}
+
+void Tjob::runOnWindowThread(const std::function<void()>& call) {
+  send(kScriptRunOnWindowThread, reinterpret_cast<WParam>(&call), 0);
 }
 
 bool Tjob::waitFinished(std::chrono::milliseconds timeout) {

@@ -22,6 +22,8 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/MessageTarget.h"
 #include "plugin/javascript/core/IncludeMap.h"
@@ -79,6 +81,16 @@ public:
   bool stopRequested() const { return stop_.load(); }
   bool sleepFor(std::chrono::milliseconds duration);
 
+  // Job thread: runs call on the window's thread (message 2038) and waits for
+  // it; a closed window runs nothing.
+  void runOnWindowThread(const std::function<void()>& call);
+
+  // Actions stop() runs on its own thread, for waits a flag cannot reach (a
+  // blocked socket). removeAbortAction waits for a running action to return,
+  // so the action's objects may go right after it.
+  int addAbortAction(std::function<void()> action);
+  void removeAbortAction(int id);
+
 private:
   static void* Entry(void* self);
   void run();
@@ -102,6 +114,9 @@ private:
   bool done_ = false;             // under mutex_
   TJSEngine* engine_ = nullptr;   // under mutex_: the watchdog may end it
   std::string answer_;            // under mutex_
+  std::mutex abortMutex_;
+  std::vector<std::pair<int, std::function<void()>>> abortActions_;  // under abortMutex_
+  int nextAbortId_ = 0;                                              // under abortMutex_
   pthread_t thread_{};
   bool started_ = false;
   std::thread watchdog_;
