@@ -4,6 +4,7 @@
 #include "plugin/javascript/util/MyutilRegistry.h"
 #include "plugin/javascript/util/MyutilSystem.h"
 #include "plugin/javascript/util/MyutilText.h"
+#include "plugin/javascript/util/TJSzip.h"
 
 namespace mirvanel {
 
@@ -11,7 +12,7 @@ bool Tmyutil::Add(TJSEngine& engine, const std::vector<TJSObject::FunctionSpec>&
   auto* myutil = new TJSObject(engine, nullptr, "myutil");
   if (!myutil->object()) return false;
   for (const auto* table : {&MyutilText::Functions(), &MyutilFiles::Functions(), &MyutilRegistry::Functions(),
-                            &MyutilSystem::Functions(), &extra})
+                            &MyutilSystem::Functions(), &TJSzip::Functions(), &extra})
     if (!myutil->defineFunctions(*table)) return false;
   return true;
 }
