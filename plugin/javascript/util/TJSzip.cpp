@@ -18,6 +18,8 @@ const JSClass kZipClass = {"TJSzip", ScriptObjectHolder::kClassFlags, &ScriptObj
 
 TJSzip* ZipOf(const Args& args) { return ScriptObjectHolder::Get<TJSzip>(args, &kZipClass); }
 
+bool Text(JSContext* cx, const std::string& text, JS::MutableHandleValue out) { return JSConvert::NewString(cx, text, out); }
+
 // Calls the script's hook of that name on the object when it has one. A hook
 // that throws (or a script being ended) fails the call; the work then stops
 // and the native passes the failure on.
@@ -39,6 +41,16 @@ public:
   }
   bool failed() const { return failed_; }
 
+  // The file name of progress calls, made once per file rather than per block.
+  bool fileName(const std::string& file, JS::MutableHandleValue out) {
+    if (!lastName_.isString() || file != lastFile_) {
+      if (!Text(cx_, file, &lastName_)) return fail();
+      lastFile_ = file;
+    }
+    out.set(lastName_);
+    return true;
+  }
+
 private:
   bool fail() {
     failed_ = true;
@@ -47,9 +59,9 @@ private:
   JSContext* cx_;
   JS::HandleObject self_;
   bool failed_ = false;
+  std::string lastFile_;
+  JS::RootedValue lastName_{cx_};
 };
-
-bool Text(JSContext* cx, const std::string& text, JS::MutableHandleValue out) { return JSConvert::NewString(cx, text, out); }
 
 // Binds the component's events to the script's hooks for one call.
 void BindHooks(JSContext* cx, TSkinZip& zip, Hooks& hooks, Tjob* job) {
@@ -59,7 +71,7 @@ void BindHooks(JSContext* cx, TSkinZip& zip, Hooks& hooks, Tjob* job) {
     argv[0].setInt32(kind);
     argv[1].setNumber(static_cast<double>(count));
     int answer = 0;
-    if (!Text(cx, file, argv[2]) || !hooks.call("ZipOnProgress", argv, answer) || answer == 1) abort = true;
+    if (!hooks.fileName(file, argv[2]) || !hooks.call("ZipOnProgress", argv, answer) || answer == 1) abort = true;
   };
   zip.events.unzipFile = [cx, &hooks](std::int64_t unixtime, bool& overwrite, const std::string& target,
                                       std::int64_t compressed, std::int64_t uncompressed) {
