@@ -101,7 +101,7 @@ std::vector<std::string> RunScript(const std::string& body) {
   ScriptSetup setup;
   setup.addGlobals = [](TJSEngine& engine) { return ScriptUtilGlobals::Add(engine); };
   Tjob job(target, "var plug_zentrava = { init: function(blog) { " + body + " } };", std::string(), setup);
-  job.start();
+  job.Start();
   job.waitFinished(std::chrono::hours(2));
   window.stop();
   return lines;

@@ -104,7 +104,7 @@ LResult RecordingWindow::handle(unsigned message, WParam wParam, LParam lParam) 
     case kScriptLine: {
       std::string text = reinterpret_cast<const char*>(lParam);
       lines_.push_back({static_cast<int>(wParam), text});
-      if (job_ && !stopLine_.empty() && text == stopLine_) job_->stop();
+      if (job_ && !stopLine_.empty() && text == stopLine_) job_->Stop();
       return 0;
     }
     case kScriptClear:

@@ -37,7 +37,7 @@ struct UtilRun {
     job = std::make_unique<Tjob>(win.target(), "var plug_zentrava = { init: function(blog) { " + body + " } };",
                                  std::string(), UtilSetup());
     win.setJob(job.get());
-    finished = job->start() && job->waitFinished(30s);
+    finished = job->Start() && job->waitFinished(30s);
     all = win.lines();
   }
   std::vector<std::string> written() const {
@@ -291,7 +291,7 @@ TEST(ScriptUtil, AScriptReadForTheListWritesAndStartsNothing) {
   auto engine = UtilSetup().createEngine(listWindow.target().get(), nullptr);
   ASSERT_TRUE(engine);
   auto start = std::chrono::steady_clock::now();
-  ASSERT_TRUE(engine->evaluate(
+  ASSERT_TRUE(engine->Evaluate(
       "myutil.forcedirectories('" + dir.file("new/deep") + "');"
       "myutil.deletefile('" + dir.file("keep.txt") + "');"
       "myutil.copyfile('" + dir.file("keep.txt") + "', '" + dir.file("copy.txt") + "');"

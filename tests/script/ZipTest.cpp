@@ -27,7 +27,7 @@ std::vector<std::string> RunScript(const std::string& body) {
   setup.addGlobals = [](TJSEngine& engine) { return ScriptUtilGlobals::Add(engine); };
   Tjob job(window.target(), "var plug_zentrava = { init: function(blog) { " + body + " } };", std::string(), setup);
   window.setJob(&job);
-  EXPECT_TRUE(job.start() && job.waitFinished(60s));
+  EXPECT_TRUE(job.Start() && job.waitFinished(60s));
   auto lines = window.lines();
   std::vector<std::string> out;
   for (std::size_t i = 1; i + 1 < lines.size(); ++i) out.push_back(lines[i].text);

@@ -53,8 +53,8 @@ public:
   // queues it for its own thread, then destroys the job).
   void setOnFinished(std::function<void()> onFinished) { onFinished_ = std::move(onFinished); }
 
-  bool start();
-  void stop();
+  bool Start();
+  void Stop();
   bool finished() const { return finished_.load(); }
   bool waitFinished(std::chrono::milliseconds timeout);
 
@@ -66,7 +66,7 @@ public:
   void setAnswer(std::string answer);
 
   // Job thread: the window's end of the protocol.
-  void postLine(int type, const std::string& text);
+  void PostLine(int type, const std::string& text);
   void clearOutput();
   void alert(const std::string& text, int kind);
   std::string prompt(const std::string& text, const std::string& defaultText);
@@ -85,7 +85,7 @@ public:
   // it; a closed window runs nothing.
   void runOnWindowThread(const std::function<void()>& call);
 
-  // Actions stop() runs on its own thread, for waits a flag cannot reach (a
+  // Actions Stop() runs on its own thread, for waits a flag cannot reach (a
   // blocked socket). removeAbortAction waits for a running action to return,
   // so the action's objects may go right after it.
   int addAbortAction(std::function<void()> action);

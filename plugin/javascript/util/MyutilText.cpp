@@ -119,7 +119,7 @@ bool Format(JSContext* cx, unsigned argc, JS::Value* vp) {
       case ScriptFormat::Result::Invalid:
         break;
     }
-    if (Tjob* job = ScriptNative::JobOf(cx)) job->postLine(wterror, error + ", " + format);
+    if (Tjob* job = ScriptNative::JobOf(cx)) job->PostLine(wterror, error + ", " + format);
     return ScriptNative::Text(cx, args, format);
   });
 }

@@ -93,8 +93,8 @@ bool ScriptWindow::Add(TJSEngine& engine, const std::vector<TJSObject::FunctionS
       {"alert", &Alert, 1}, {"prompt", &Prompt, 2}, {"confirm", &Confirm, 1}, {"select", &Select, 4}};
   functions.insert(functions.end(), extra.begin(), extra.end());
   return window->object() &&
-         window->defineProperties({{"status", kStatus, TJSObject::kEnumerate, &Status, &SetStatus}}) &&
-         window->defineFunctions(functions);
+         window->DefineProperties({{"status", kStatus, TJSObject::kEnumerate, &Status, &SetStatus}}) &&
+         window->DefineFunctions(functions);
 }
 
 }  // namespace mirvanel

@@ -13,7 +13,7 @@ bool Tmyutil::Add(TJSEngine& engine, const std::vector<TJSObject::FunctionSpec>&
   if (!myutil->object()) return false;
   for (const auto* table : {&MyutilText::Functions(), &MyutilFiles::Functions(), &MyutilRegistry::Functions(),
                             &MyutilSystem::Functions(), &TJSzip::Functions(), &extra})
-    if (!myutil->defineFunctions(*table)) return false;
+    if (!myutil->DefineFunctions(*table)) return false;
   return true;
 }
 
