@@ -12,17 +12,6 @@ namespace mirvanel {
 
 namespace {
 
-bool WriteAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 // Copies into a new temporary file beside target; its path on success.
 bool CopyToTemp(const std::string& source, const std::string& target, const FileCopy::StopCheck& stopped,
                 std::string& temp) {
@@ -53,7 +42,7 @@ bool CopyToTemp(const std::string& source, const std::string& target, const File
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) ok = false;
     if (n <= 0) break;
-    if (!WriteAll(out, buffer.data(), static_cast<std::size_t>(n))) {
+    if (!FileCopy::WriteAll(out, buffer.data(), static_cast<std::size_t>(n))) {
       ok = false;
       break;
     }
@@ -66,6 +55,17 @@ bool CopyToTemp(const std::string& source, const std::string& target, const File
 }
 
 }  // namespace
+
+bool FileCopy::WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
 
 bool FileCopy::SameFile(const std::string& a, const std::string& b) {
   struct stat sa{}, sb{};

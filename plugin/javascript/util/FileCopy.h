@@ -4,6 +4,7 @@
 // fails and leaves the bytes alone; a move never replaces an existing target.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -12,6 +13,9 @@ namespace mirvanel {
 class FileCopy {
 public:
   using StopCheck = std::function<bool()>;
+
+  // Writes every byte, retrying short writes; false on an error.
+  static bool WriteAll(int fd, const char* data, std::size_t size);
 
   // True when both paths name the same file (device and inode).
   static bool SameFile(const std::string& a, const std::string& b);

@@ -88,16 +88,7 @@ std::string GzipFile::Uncompress(const std::string& source, const std::string& t
       break;
     }
     if (n == 0) break;
-    const char* p = buffer.data();
-    std::size_t left = static_cast<std::size_t>(n);
-    while (left > 0) {
-      ssize_t w = ::write(out, p, left);
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) break;
-      p += w;
-      left -= static_cast<std::size_t>(w);
-    }
-    if (left > 0) {
+    if (!FileCopy::WriteAll(out, buffer.data(), static_cast<std::size_t>(n))) {
       error = "write error";
       break;
     }

@@ -13,6 +13,7 @@
 #include "common/TimeHelpers.h"
 #include "platform/Folders.h"
 #include "platform/TextCodec.h"
+#include "plugin/javascript/util/FileCopy.h"
 
 namespace mirvanel {
 
@@ -35,17 +36,6 @@ std::int64_t EntrySeconds(const tm_unz& t) {
                       static_cast<int>(t.tm_hour), static_cast<int>(t.tm_min), static_cast<int>(t.tm_sec), value))
     return 0;
   return DateTimeToUnix(value);
-}
-
-bool WriteAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 // The current entry's information with its whole name.
@@ -172,7 +162,7 @@ TSkinZip::EntryResult TSkinZip::extractCurrent(const std::string& folder) {
     if (n == 0) break;
     bool abort = stopped();
     if (events.progress) events.progress(ptUnzip, abort, n, target);
-    if (fd >= 0 && !WriteAll(fd, buffer.data(), static_cast<std::size_t>(n))) {
+    if (fd >= 0 && !FileCopy::WriteAll(fd, buffer.data(), static_cast<std::size_t>(n))) {
       result = kEntryFailed;
       break;
     }
