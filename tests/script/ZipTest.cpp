@@ -2,6 +2,7 @@
 // archives made by hand, and gzip files.
 #include <gtest/gtest.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <random>
@@ -55,6 +56,40 @@ void WriteRawZip(const std::string& path, const std::vector<std::pair<std::strin
     ASSERT_EQ(zipCloseFileInZip(zf), ZIP_OK);
   }
   ASSERT_EQ(zipClose(zf, nullptr), ZIP_OK);
+}
+
+// An archive whose one entry keeps its sizes only in the zip64 field, as
+// entries of 4 GiB and more do; made by hand so the test stays small.
+std::string Zip64Archive(const std::string& name, const std::string& data) {
+  std::string packed(compressBound(static_cast<uLong>(data.size())) + 64, '\0');
+  z_stream z{};
+  deflateInit2(&z, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  z.avail_in = static_cast<uInt>(data.size());
+  z.next_out = reinterpret_cast<Bytef*>(packed.data());
+  z.avail_out = static_cast<uInt>(packed.size());
+  deflate(&z, Z_FINISH);
+  packed.resize(z.total_out);
+  deflateEnd(&z);
+  auto le = [](std::string& out, std::uint64_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  uLong crc = crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size()));
+  std::string extra;
+  le(extra, 1, 2), le(extra, 16, 2), le(extra, data.size(), 8), le(extra, packed.size(), 8);
+  std::string zip;
+  le(zip, 0x04034b50, 4), le(zip, 45, 2), le(zip, 0, 2), le(zip, 8, 2), le(zip, 0, 2), le(zip, 0x5821, 2);
+  le(zip, crc, 4), le(zip, 0xFFFFFFFF, 4), le(zip, 0xFFFFFFFF, 4), le(zip, name.size(), 2), le(zip, extra.size(), 2);
+  zip += name + extra + packed;
+  std::size_t central = zip.size();
+  le(zip, 0x02014b50, 4), le(zip, 45, 2), le(zip, 45, 2), le(zip, 0, 2), le(zip, 8, 2), le(zip, 0, 2);
+  le(zip, 0x5821, 2), le(zip, crc, 4), le(zip, 0xFFFFFFFF, 4), le(zip, 0xFFFFFFFF, 4), le(zip, name.size(), 2);
+  le(zip, extra.size(), 2), le(zip, 0, 2), le(zip, 0, 2), le(zip, 0, 2), le(zip, 0, 4), le(zip, 0, 4);
+  zip += name + extra;
+  std::size_t centralSize = zip.size() - central;
+  le(zip, 0x06054b50, 4), le(zip, 0, 2), le(zip, 0, 2), le(zip, 1, 2), le(zip, 1, 2), le(zip, centralSize, 4);
+  le(zip, central, 4), le(zip, 0, 2);
+  return zip;
 }
 
 std::set<std::string> Tree(const std::string& root) {
@@ -188,6 +223,22 @@ TEST(TJSzip, GzipLevelsOutsideTheRangeCompressAtSix) {
   EXPECT_EQ(test::ReadFile(dir.file("back.txt")), text);
   EXPECT_EQ(test::ReadFile(dir.file("t.txt")), text);
   EXPECT_FALSE(std::filesystem::exists(dir.file("none.txt")));
+}
+
+TEST(TJSzip, SizesKeptInTheZip64FieldAreRead) {
+  test::TempDir dir;
+  std::string data = RandomBytes(70000, 5) + std::string(50000, 'z');
+  test::WriteFile(dir.file("z64.zip"), Zip64Archive("big.bin", data));
+  std::string broken = Zip64Archive("big.bin", data);
+  broken[broken.size() / 2] = static_cast<char>(broken[broken.size() / 2] ^ 0x21);
+  test::WriteFile(dir.file("broken.zip"), broken);
+  auto out = RunScript("var z = myutil.newzip(); z.unzipfile = " + Q(dir.file("z64.zip")) + ";"
+                       "z.ZipOnListFile = function(name, time, ratio, size, csize) { document.writeln(name + ' ' + size); };"
+                       "z.listunzfiles(); document.writeln(z.unzipallto(" + Q(dir.file("out")) + "));"
+                       "z.unzipfile = " + Q(dir.file("broken.zip")) + ";"
+                       "document.writeln(z.unzipallto('WriteToMemStream'));");
+  EXPECT_EQ(out, (std::vector<std::string>{"big.bin 120000", "True", "False"}));
+  EXPECT_EQ(test::ReadFile(dir.file("out/big.bin")), data);
 }
 
 TEST(TSkinZip, HostileNames) {

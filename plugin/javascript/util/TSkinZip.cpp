@@ -6,6 +6,7 @@
 #include <unzip.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <vector>
@@ -38,19 +39,153 @@ std::int64_t EntrySeconds(const tm_unz& t) {
   return DateTimeToUnix(value);
 }
 
-// The current entry's information with its whole name.
-bool CurrentEntry(unzFile uf, unz_file_info64& info, std::string& name) {
+struct EntryInfo {
+  unz_file_info64 info{};
+  std::string name;
+  // The sizes came from the zip64 field here, not from minizip (below).
+  bool large = false;
+};
+
+std::uint64_t Read64(const unsigned char* p) {
+  std::uint64_t v = 0;
+  for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
+  return v;
+}
+
+// The current entry's information with its whole name. Debian's minizip 1.1
+// compares the 32-bit sizes with an all-ones 64-bit value on this system and
+// so never takes the zip64 sizes: they are read from the extra field here.
+bool CurrentEntry(unzFile uf, EntryInfo& entry) {
+  unz_file_info64& info = entry.info;
   if (unzGetCurrentFileInfo64(uf, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
-  std::vector<char> buffer(info.size_filename + 1, '\0');
-  if (unzGetCurrentFileInfo64(uf, &info, buffer.data(), static_cast<uLong>(buffer.size()), nullptr, 0, nullptr, 0) !=
-      UNZ_OK)
+  std::vector<char> name(info.size_filename + 1, '\0');
+  std::vector<unsigned char> extra(info.size_file_extra + 1, 0);
+  if (unzGetCurrentFileInfo64(uf, &info, name.data(), static_cast<uLong>(name.size()), extra.data(),
+                              static_cast<uLong>(extra.size()), nullptr, 0) != UNZ_OK)
     return false;
-  std::string raw(buffer.data(), info.size_filename);
-  name = (info.flag & kUtf8Flag) ? (IsValidUtf8(raw) ? raw : FromExchangeText(raw)) : FromExchangeText(raw);
-  for (char& c : name)
+  std::string raw(name.data(), info.size_filename);
+  entry.name = (info.flag & kUtf8Flag) ? (IsValidUtf8(raw) ? raw : FromExchangeText(raw)) : FromExchangeText(raw);
+  for (char& c : entry.name)
     if (c == '\\') c = '/';
+  constexpr std::uint64_t kAllOnes = 0xFFFFFFFFu;
+  std::size_t at = 0, size = info.size_file_extra;
+  while (at + 4 <= size) {
+    unsigned id = extra[at] | (extra[at + 1] << 8);
+    std::size_t length = extra[at + 2] | (extra[at + 3] << 8);
+    const unsigned char* data = extra.data() + at + 4;
+    at += 4 + length;
+    if (id != 0x0001 || at > size) continue;
+    std::size_t used = 0;
+    if (info.uncompressed_size == kAllOnes && used + 8 <= length) {
+      info.uncompressed_size = Read64(data + used);
+      used += 8;
+      entry.large = true;
+    }
+    if (info.compressed_size == kAllOnes && used + 8 <= length) {
+      info.compressed_size = Read64(data + used);
+      entry.large = true;
+    }
+  }
   return true;
 }
+
+// One entry's bytes: through minizip, or for an entry whose zip64 sizes
+// minizip missed, straight from the archive through zlib (CRC and size
+// checked at the end as minizip would).
+class EntryStream {
+public:
+  EntryStream(unzFile uf, const std::string& archive, const EntryInfo& entry)
+      : uf_(uf), archive_(archive), entry_(entry) {}
+  ~EntryStream() { close(); }
+
+  bool open() {
+    if (!entry_.large) return opened_ = unzOpenCurrentFile(uf_) == UNZ_OK;
+    int method = 0, level = 0;
+    if (unzOpenCurrentFile2(uf_, &method, &level, 1) != UNZ_OK) return false;
+    ZPOS64_T pos = unzGetCurrentFileZStreamPos64(uf_);
+    unzCloseCurrentFile(uf_);
+    if ((method != 0 && method != Z_DEFLATED) || pos == 0) return false;
+    fd_ = ::open(archive_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) return false;
+    if (method == Z_DEFLATED) {
+      if (inflateInit2(&z_, -MAX_WBITS) != Z_OK) return false;
+      inflating_ = true;
+    }
+    stored_ = method == 0;
+    offset_ = static_cast<off_t>(pos);
+    left_ = entry_.info.compressed_size;
+    return opened_ = true;
+  }
+
+  // Bytes read (0 at the end), negative on an error.
+  int read(char* out, unsigned size) {
+    if (!entry_.large) return unzReadCurrentFile(uf_, out, size);
+    if (stored_) {
+      auto want = static_cast<std::size_t>(std::min<std::uint64_t>(size, left_));
+      if (want == 0) return 0;
+      ssize_t n = ::pread(fd_, out, want, offset_);
+      if (n <= 0) return UNZ_ERRNO;
+      return take(out, n);
+    }
+    z_.next_out = reinterpret_cast<Bytef*>(out);
+    z_.avail_out = size;
+    while (z_.avail_out == size && !ended_) {
+      if (z_.avail_in == 0 && left_ > 0) {
+        auto want = static_cast<std::size_t>(std::min<std::uint64_t>(in_.size(), left_));
+        ssize_t n = ::pread(fd_, in_.data(), want, offset_);
+        if (n <= 0) return UNZ_ERRNO;
+        z_.next_in = reinterpret_cast<Bytef*>(in_.data());
+        z_.avail_in = static_cast<uInt>(n);
+        offset_ += n;
+        left_ -= static_cast<std::uint64_t>(n);
+      }
+      int rc = inflate(&z_, Z_NO_FLUSH);
+      if (rc == Z_STREAM_END) ended_ = true;
+      else if (rc != Z_OK || (z_.avail_out == size && z_.avail_in == 0 && left_ == 0)) return Z_DATA_ERROR;
+    }
+    int n = static_cast<int>(size - z_.avail_out);
+    crc_ = crc32(crc_, reinterpret_cast<const Bytef*>(out), static_cast<uInt>(n));
+    total_ += static_cast<std::uint64_t>(n);
+    return n;
+  }
+
+  // UNZ_OK when the whole entry was read with the right size and CRC.
+  int close() {
+    if (!opened_) return UNZ_OK;
+    opened_ = false;
+    if (!entry_.large) return unzCloseCurrentFile(uf_);
+    if (inflating_) inflateEnd(&z_);
+    inflating_ = false;
+    ::close(fd_);
+    fd_ = -1;
+    bool whole = total_ == entry_.info.uncompressed_size && crc_ == entry_.info.crc && (stored_ || ended_);
+    return whole ? UNZ_OK : UNZ_CRCERROR;
+  }
+
+private:
+  int take(const char* out, ssize_t n) {
+    offset_ += n;
+    left_ -= static_cast<std::uint64_t>(n);
+    crc_ = crc32(crc_, reinterpret_cast<const Bytef*>(out), static_cast<uInt>(n));
+    total_ += static_cast<std::uint64_t>(n);
+    return static_cast<int>(n);
+  }
+
+  unzFile uf_;
+  const std::string& archive_;
+  const EntryInfo& entry_;
+  bool opened_ = false;
+  int fd_ = -1;
+  z_stream z_{};
+  bool inflating_ = false;
+  bool stored_ = false;
+  bool ended_ = false;
+  off_t offset_ = 0;
+  std::uint64_t left_ = 0;
+  std::uint64_t total_ = 0;
+  uLong crc_ = 0;
+  std::vector<char> in_ = std::vector<char>(1 << 16);
+};
 
 }  // namespace
 
@@ -106,9 +241,10 @@ bool TSkinZip::IsHostileName(const std::string& name) {
 
 TSkinZip::EntryResult TSkinZip::extractCurrent(const std::string& folder) {
   auto uf = static_cast<unzFile>(unzip_);
-  unz_file_info64 info{};
-  std::string name;
-  if (!CurrentEntry(uf, info, name)) return kEntryFailed;
+  EntryInfo entry;
+  if (!CurrentEntry(uf, entry)) return kEntryFailed;
+  const unz_file_info64& info = entry.info;
+  std::string name = entry.name;
   if (IsHostileName(name)) return kEntryDone;
   bool directory = !name.empty() && name.back() == '/';
   // A Unix-made entry says its kind: links and devices are never written.
@@ -124,13 +260,11 @@ TSkinZip::EntryResult TSkinZip::extractCurrent(const std::string& folder) {
     if (!memory) ForceFolders(target);
     return kEntryDone;
   }
-  if (unzOpenCurrentFile(uf) != UNZ_OK) return kEntryFailed;
+  EntryStream stream(uf, unzipName_, entry);
+  if (!stream.open()) return kEntryFailed;
   if (!memory) {
     std::size_t slash = target.rfind('/');
-    if (slash != std::string::npos && !ForceFolders(target.substr(0, slash))) {
-      unzCloseCurrentFile(uf);
-      return kEntryDone;
-    }
+    if (slash != std::string::npos && !ForceFolders(target.substr(0, slash))) return kEntryDone;
   }
   bool overwrite = UzOverwrite;
   std::int64_t seconds = EntrySeconds(info.tmu_date);
@@ -138,23 +272,19 @@ TSkinZip::EntryResult TSkinZip::extractCurrent(const std::string& folder) {
     events.unzipFile(seconds, overwrite, target, static_cast<std::int64_t>(info.compressed_size),
                      static_cast<std::int64_t>(info.uncompressed_size));
   struct stat st{};
-  if (!memory && !overwrite && ::lstat(target.c_str(), &st) == 0) {
-    unzCloseCurrentFile(uf);
-    return kEntryKept;
-  }
+  if (!memory && !overwrite && ::lstat(target.c_str(), &st) == 0) return kEntryKept;
   int fd = -1;
   if (!memory) {
     fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
       if (fd >= 0) ::close(fd);
-      unzCloseCurrentFile(uf);
       return kEntryDone;
     }
   }
   std::vector<char> buffer(kBlockSize);
   EntryResult result = kEntryDone;
   for (;;) {
-    int n = unzReadCurrentFile(uf, buffer.data(), static_cast<unsigned>(buffer.size()));
+    int n = stream.read(buffer.data(), static_cast<unsigned>(buffer.size()));
     if (n < 0) {
       result = kEntryFailed;
       break;
@@ -173,7 +303,7 @@ TSkinZip::EntryResult TSkinZip::extractCurrent(const std::string& folder) {
   }
   if (fd >= 0 && ::close(fd) != 0 && result == kEntryDone) result = kEntryFailed;
   // The CRC is checked when the whole entry was read.
-  int closed = unzCloseCurrentFile(uf);
+  int closed = stream.close();
   if (result == kEntryDone && closed != UNZ_OK) result = kEntryFailed;
   if (result == kEntryDone && !memory) {
     DateTime value = UnixToDateTime(seconds);
@@ -282,9 +412,10 @@ bool TSkinZip::listUnzFiles() {
   auto uf = static_cast<unzFile>(unzip_);
   int rc = unzGoToFirstFile(uf);
   while (rc == UNZ_OK) {
-    unz_file_info64 info{};
-    std::string name;
-    if (!CurrentEntry(uf, info, name)) return false;
+    EntryInfo entry;
+    if (!CurrentEntry(uf, entry)) return false;
+    const unz_file_info64& info = entry.info;
+    const std::string& name = entry.name;
     auto compressed = static_cast<std::int64_t>(info.compressed_size);
     auto uncompressed = static_cast<std::int64_t>(info.uncompressed_size);
     std::int64_t ratio = uncompressed == 0 ? 0 : static_cast<std::int64_t>(static_cast<long double>(compressed) * 100 / uncompressed);
