@@ -293,3 +293,20 @@ TEST(Tjob, RunsBesideAnEngineOnTheMainThread) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Tjob, StopRunsTheAbortActionsStillRegistered) {
+  RecordingWindow window;
+  Tjob job(window.target(), "", "");
+  int first = 0, second = 0;
+  int id = job.addAbortAction([&] { ++first; });
+  job.addAbortAction([&] { ++second; });
+  job.Stop();
+  job.removeAbortAction(id);
+  job.Stop();
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(second, 2);
+}
+
+}  // namespace

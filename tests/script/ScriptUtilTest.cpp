@@ -157,6 +157,13 @@ TEST(ScriptUtil, FormatFailuresPostARedLineAndGiveTheFormatBack) {
   EXPECT_EQ(run.all[2].type, 0);
 }
 
+TEST(ScriptUtil, AFolderNumberWithoutAFolderEndsTheRun) {
+  UtilRun run("document.writeln(myutil.getspecialfolder(CSIDL_APPDATA) != '');"
+              "document.writeln(myutil.getspecialfolder(CSIDL_COOKIES)); document.writeln('not reached');");
+  EXPECT_EQ(run.written(), (std::vector<std::string>{"True"}));
+  EXPECT_EQ(run.all.back(), (OutputLine{1, "SHGetPathFromIDList failed : invalid pidl"}));
+}
+
 TEST(ScriptUtil, CountsFromScriptsAreChecked) {
   // Too long a text is the script's out-of-memory error, caught like any other.
   UtilRun run(

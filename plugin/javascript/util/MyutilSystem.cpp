@@ -122,7 +122,7 @@ bool ShowStatusBalloon(JSContext* cx, unsigned argc, JS::Value* vp) {
     std::string text = JSConvert::TextArg(cx, args, 0), title = JSConvert::TextArg(cx, args, 1);
     int kind = JSConvert::IntArg(args, 2, 0);
     std::int32_t timeout = JSConvert::IntArg(args, 3, 0);
-    job->runOnWindowThread([&] { ScriptBalloon::Show(text, title, kind, timeout); });
+    ScriptNative::RunOnWindowThread(cx, [&] { ScriptBalloon::Show(text, title, kind, timeout); });
     return true;
   });
 }

@@ -5,11 +5,20 @@
 
 #include <algorithm>
 
+#include "plugin/javascript/core/Tjob.h"
+
 namespace mirvanel {
 
 Tjob* ScriptNative::JobOf(JSContext* cx) {
   TJSEngine* engine = TJSEngine::FromContext(cx);
   return engine ? engine->job() : nullptr;
+}
+
+void ScriptNative::RunOnWindowThread(JSContext* cx, const std::function<void()>& call) {
+  if (Tjob* job = JobOf(cx))
+    job->runOnWindowThread(call);
+  else
+    call();
 }
 
 std::string ScriptNative::OnlyText(JSContext* cx, const JS::CallArgs& args) {

@@ -5,6 +5,7 @@
 #include <jsapi.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "plugin/javascript/core/JSConvert.h"
@@ -31,6 +32,10 @@ public:
   // The run the engine serves; none while the script list is read, when
   // natives that touch files, the registry, processes or the host do nothing.
   static Tjob* JobOf(JSContext* cx);
+
+  // Runs call on the window's thread while a job runs (message 2038), or
+  // directly when there is none (the script list is read on that thread).
+  static void RunOnWindowThread(JSContext* cx, const std::function<void()>& call);
 
   // Functions declared with one argument use it only when called with exactly one.
   static std::string OnlyText(JSContext* cx, const JS::CallArgs& args);
