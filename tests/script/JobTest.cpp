@@ -297,9 +297,9 @@ TEST(Tjob, RunsBesideAnEngineOnTheMainThread) {
 namespace {
 
 TEST(Tjob, StopRunsTheAbortActionsStillRegistered) {
+  int first = 0, second = 0;  // outlive the job, whose destructor stops it again
   RecordingWindow window;
   Tjob job(window.target(), "", "");
-  int first = 0, second = 0;
   int id = job.addAbortAction([&] { ++first; });
   job.addAbortAction([&] { ++second; });
   job.Stop();
