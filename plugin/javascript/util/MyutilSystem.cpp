@@ -37,7 +37,7 @@ bool Now(JSContext* cx, unsigned argc, JS::Value* vp) {
 
 bool DateTimeToUnixNative(JSContext* cx, unsigned argc, JS::Value* vp) {
   return ScriptNative::Run(cx, argc, vp, [&](Args& args) {
-    auto value = ParseLocalDateTime(ScriptNative::OnlyText(cx, args));
+    auto value = ParseLocalDateTime(JSConvert::TextArg(cx, args, 0));
     args.rval().setNumber(value ? static_cast<double>(DateTimeToUnix(*value)) : 0.0);
     return true;
   });
