@@ -1,0 +1,3 @@
+#include <QtTest>
+class Y : public QObject { Q_OBJECT }; QTEST_MAIN(Y)
+#include "MediaPlayerTest.moc"
