@@ -63,7 +63,7 @@ std::int32_t FakeMediaHost::PreviewRow(std::int32_t index) {
   previews.push_back(row.name);
   if (preview->GetPreviewMode() == 0 && previewArea) {
     preview->SetParentWindow(previewArea);
-    preview->SetBounds(0, 0, 420, 150);
+    preview->SetBounds(0, 0, 520, 160);
   }
   preview->Preview(row.name.c_str(), row.url.c_str());
   return 0;
