@@ -265,7 +265,6 @@ private slots:
     test::WriteFile(tmp.file("tone.wav"), Sound(tmp, "wav", 6, 1000, 0.05));
     Player p(true);
     p.host.settings["eq_value5"] = "12";
-    p.host.settings["eq_enable"] = "1";
     p.host.rows = {{"tone.mp3", 0, tmp.file("tone.wav")}};  // no size: the library reads the file itself
     p.Start();
     p.host.PreviewRow(0);

@@ -1,8 +1,5 @@
 #include "tests/media/SeedItem.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,24 +7,9 @@
 
 #include "common/TextHelpers.h"
 #include "engine/SeedFormat.h"
+#include "tests/seeds/RawClient.h"
 
 namespace mirvanel::test {
-
-namespace {
-
-int FreePort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  ::close(fd);
-  return ntohs(a.sin_port);
-}
-
-}  // namespace
 
 SeedItem::SeedItem(const std::string& name, const std::string& bytes, int parts, int stalledPart)
     : blog_(std::make_unique<BlogParts>()), size_(static_cast<std::int64_t>(bytes.size())) {
