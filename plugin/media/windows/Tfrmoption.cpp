@@ -42,21 +42,21 @@ Tfrmoption::Tfrmoption(const FennimoContext& context, QWidget* owner) : QDialog(
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(new QLabel("지원되는 확장자를 편집합니다. ;(세미콜론)으로 구분해주세요.", this));
 
-  auto* music = new QGroupBox("음악파일(내장 플레이어)", this);
-  auto* musicLayout = new QVBoxLayout(music);
-  previewMusic_ = Edit("c_preview_music", store.ReadString("preview_music", ".mp3;.wma;.ogg"), music);
-  useMusicDefault_ = CheckBox("usemusicdefalut", kUseDefault, store.ReadInteger("usemusicdefalut", 0, 0, 1), music);
-  musicLayout->addWidget(previewMusic_);
-  musicLayout->addWidget(useMusicDefault_);
-  layout->addWidget(music);
-
-  auto* image = new QGroupBox("이미지파일(인터넷 브라우져)", this);
-  auto* imageLayout = new QVBoxLayout(image);
-  previewImage_ = Edit("c_preview_image", store.ReadString("preview_image", ".jpg;.gif;.bmp;.png"), image);
-  useImageDefault_ = CheckBox("useimagedefalut", kUseDefault, store.ReadInteger("useimagedefalut", 0, 0, 1), image);
-  imageLayout->addWidget(previewImage_);
-  imageLayout->addWidget(useImageDefault_);
-  layout->addWidget(image);
+  // A kind's group: its extension list, then whether the host previews it.
+  auto kindGroup = [&](const char* title, const char* listKey, const char* listDefault, const char* editName,
+                       const char* flagKey, QLineEdit*& edit, QCheckBox*& flag) {
+    auto* group = new QGroupBox(QString::fromUtf8(title), this);
+    auto* groupLayout = new QVBoxLayout(group);
+    edit = Edit(editName, store.ReadString(listKey, listDefault), group);
+    flag = CheckBox(flagKey, kUseDefault, store.ReadInteger(flagKey, 0, 0, 1), group);
+    groupLayout->addWidget(edit);
+    groupLayout->addWidget(flag);
+    layout->addWidget(group);
+  };
+  kindGroup("음악파일(내장 플레이어)", "preview_music", ".mp3;.wma;.ogg", "c_preview_music", "usemusicdefalut",
+            previewMusic_, useMusicDefault_);
+  kindGroup("이미지파일(인터넷 브라우져)", "preview_image", ".jpg;.gif;.bmp;.png", "c_preview_image",
+            "useimagedefalut", previewImage_, useImageDefault_);
 
   auto* movie = new QGroupBox("동영상파일", this);
   auto* movieLayout = new QVBoxLayout(movie);

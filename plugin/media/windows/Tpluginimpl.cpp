@@ -9,6 +9,7 @@
 #include "platform/Folders.h"
 #include "plugin/media/core/SearchSite.h"
 #include "plugin/media/windows/PluginIcon.h"
+#include "plugin/media/windows/GuardedCall.h"
 #include "plugin/media/windows/Tfrmmain.h"
 #include "plugin/media/windows/Tfrmoption.h"
 
@@ -23,15 +24,6 @@ constexpr const char* kTitle = "음악(mp3,wma,ogg),이미지 보기 플러그�
 // Kept as released plug-ins have it; the host checks it against its own version.
 constexpr const char* kRequiredVersion = "1.0.1.1";
 constexpr const char* kWorkFiles = "plug_fennimo/tmp/";
-
-template <typename F>
-std::int32_t Guarded(F&& f) noexcept {
-  try {
-    return f();
-  } catch (...) {
-    return 1;
-  }
-}
 
 std::int32_t Text(const char** out, const char* text) {
   if (out) *out = text;

@@ -1,22 +1,10 @@
 // The preview entry points: which kind takes a file, and the window it shows in.
 #include "plugin/media/windows/Tpluginimpl.h"
 
+#include "plugin/media/windows/GuardedCall.h"
 #include "plugin/media/windows/Tfrmmain.h"
 
 namespace mirvanel::fennimo {
-
-namespace {
-
-template <typename F>
-std::int32_t Guarded(F&& f) noexcept {
-  try {
-    return f();
-  } catch (...) {
-    return 1;
-  }
-}
-
-}  // namespace
 
 Tfrmmain* Tpluginimpl::PlayerWindow() const { return player_.data(); }
 
