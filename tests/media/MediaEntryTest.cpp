@@ -35,8 +35,8 @@ std::string Text(IBasePlugin* plugin, std::int32_t (IBasePlugin::*get)(const cha
 // The real library loaded by a plug-in manager of a host of the given version.
 struct LoadedPlugin {
   test::TempDir data;
+  test::FakeMediaHost host;  // outlives the plug-in, which the manager releases last
   TPluginManager manager{data.path()};
-  test::FakeMediaHost host;
   ComPtr<IBasePlugin> plugin;
   ComPtr<IMenuPlugin_V1> menu;
   ComPtr<IPreviewPlugin_V1> preview;
