@@ -15,6 +15,7 @@
 #include "common/ComPtr.h"
 #include "engine/TPluginManager.h"
 #include "plugin/media/core/SearchSite.h"
+#include "plugin/media/windows/Tfrmoption.h"
 #include "plugin/media/windows/Tpluginimpl.h"
 #include "tests/media/FakeMediaHost.h"
 #include "tests/media/ModalAnswer.h"
@@ -232,6 +233,25 @@ private slots:
     p.menu->ExecuteCommand(3);
     QVERIFY(p.host.writes.empty());
     QCOMPARE(p.preview->CanPreview("x.wav"), 1);
+  }
+
+  void programChoiceFillsTheLabel() {
+    test::FakeMediaHost host;
+    test::QueuedPrompts prompts;
+    prompts.choices = {"/usr/local/bin/movieplayer"};
+    fennimo::FennimoContext context;
+    context.host = &host;
+    context.prompts = &prompts;
+    host.WriteInteger("plug_fennimo", "movietype", 0);
+    fennimo::Tfrmoption dialog(context, nullptr);
+    auto* label = dialog.findChild<QLabel*>("movieexecute");
+    QCOMPARE(label->text(), QString());
+    dialog.findChild<QPushButton*>("selectprogram")->click();
+    QCOMPARE(label->text(), QString("/usr/local/bin/movieplayer"));
+    dialog.findChild<QPushButton*>("selectprogram")->click();  // cancelled: kept
+    QCOMPARE(label->text(), QString("/usr/local/bin/movieplayer"));
+    dialog.findChild<QPushButton*>("ok")->click();
+    QCOMPARE(host.settings["movieexecute"], std::string("/usr/local/bin/movieplayer"));
   }
 
   void searchCommandsOpenTheSearchSite() {
