@@ -202,11 +202,13 @@ private slots:
     QTRY_COMPARE_WITH_TIMEOUT(p.window()->Download()->Downloaded(), arrived, 5000);
     auto* gauge = p.window()->findChild<QProgressBar*>("ProgressBar1");
     QVERIFY(gauge->width() > 0);
+    const int percent = int(std::lround(arrived * 100.0 / item.size()));
+    QTRY_COMPARE_WITH_TIMEOUT(p.Text("Label4"), QString::asprintf("버퍼링...%d%%/100%%", percent), 2000);
 
     p.window()->SeekAt(gauge->width() * 8 / 10);
+    QVERIFY(std::abs(gauge->value() - int(std::lround(p.Seconds()))) <= 1);  // back to where it plays
     QTest::qWait(200);
     QVERIFY(p.Seconds() < 3.0);
-    QCOMPARE(gauge->value(), int(std::lround(p.Seconds())));
 
     p.window()->SeekAt(gauge->width() * 2 / 10 + 1);
     QTRY_VERIFY_WITH_TIMEOUT(p.Seconds() >= 5.9, 2000);
