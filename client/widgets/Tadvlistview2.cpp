@@ -91,6 +91,10 @@ bool Tadvlistview2::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::Leave:
           HideHint();
           break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+          hint_->HideHint(false);  // back when the mouse comes to another item
+          break;
         case QEvent::MouseMove:
           MouseMovedOver(view, static_cast<QMouseEvent*>(event)->position().toPoint());
           break;

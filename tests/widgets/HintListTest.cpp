@@ -172,7 +172,7 @@ private slots:
     QCOMPARE(asked.size(), 3);
   }
 
-  void emptyPlaceAndFocusLossHideTheHint() {
+  void emptyPlaceClickAndFocusLossHideTheHint() {
     auto model = FileModel();
     Tadvlistview2 list;
     list.SetModel(model.get());
@@ -191,6 +191,13 @@ private slots:
     QVERIFY(!list.Hint()->Item().isValid());
 
     MoveMouse(viewport, first.center());
+    QTRY_VERIFY(list.Hint()->isVisible());
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, first.center());
+    QVERIFY(!list.Hint()->isVisible());
+    MoveMouse(viewport, first.center() + QPoint(1, 0));
+    QTest::qWait(20);
+    QVERIFY(!list.Hint()->isVisible());  // not again over the same item
+    MoveMouse(viewport, list.CurrentView()->visualRect(model->index(1, 0)).center());
     QTRY_VERIFY(list.Hint()->isVisible());
     QFocusEvent focusOut(QEvent::FocusOut);
     QApplication::sendEvent(list.CurrentView(), &focusOut);
