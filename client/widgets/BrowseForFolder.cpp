@@ -26,9 +26,9 @@ bool BrowseForFolder(QWidget* owner, const QString& caption, const QString& root
 }
 
 void BrowseCallbackProc(QFileDialog* dialog, const QString& path) {
-  QFileInfo info(path);
-  dialog->setDirectory(info.absolutePath());
-  dialog->selectFile(info.fileName());
+  // Opened inside the folder, OK at once chooses the folder itself; a name
+  // selected in its parent would stay behind when the user moves on.
+  dialog->setDirectory(path);
 }
 
 }  // namespace mirvanel

@@ -19,7 +19,7 @@ namespace mirvanel {
 bool BrowseForFolder(QWidget* owner, const QString& caption, const QString& root, std::string& path, bool editBox,
                      bool includeFiles, bool newFolderButton);
 
-// Called once the dialog is made: opens it at path and selects it.
+// Called once the dialog is made: opens it at path, so OK chooses path.
 void BrowseCallbackProc(QFileDialog* dialog, const QString& path);
 
 }  // namespace mirvanel

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -29,9 +30,15 @@ void WhenModal(std::function<void(QWidget*)> answer) {
     if (QWidget* w = QApplication::activeModalWidget()) {
       poll->stop();
       poll->deleteLater();
+      // Whatever answer leaves open (a failed check, a message box) is closed
+      // rather than left waiting.
+      auto* sweep = new QTimer;
+      QObject::connect(sweep, &QTimer::timeout, [sweep] {
+        if (auto* left = qobject_cast<QDialog*>(QApplication::activeModalWidget())) left->reject();
+        else sweep->deleteLater();
+      });
+      sweep->start(2000);
       answer(w);
-      // A check that failed inside answer must not leave the dialog waiting.
-      if (auto* left = qobject_cast<QDialog*>(QApplication::activeModalWidget())) left->reject();
     }
   });
   poll->start(10);
@@ -120,10 +127,16 @@ private slots:
       QCOMPARE(dialog->windowTitle(), QString("받을 폴더"));
       QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
       QVERIFY(dialog->testOption(QFileDialog::ReadOnly));
-      QCOMPARE(QDir(dialog->directory()).absolutePath(), QDir(dir.path()).absolutePath());
-      QVERIFY(dialog->selectedFiles().value(0).endsWith("/start"));
-      dialog->setDirectory(dir.path() + "/start");
-      dialog->selectFile("sub");
+      QCOMPARE(dialog->directory().absolutePath(), dir.path() + "/start");
+      QCOMPARE(dialog->selectedFiles().value(0), dir.path() + "/start");
+      // The dialog's selection follows its folder model, which loads in the
+      // background: pick "sub" once the model has it, as a user would.
+      auto* model = dialog->findChild<QFileSystemModel*>();
+      QVERIFY(model);
+      QTRY_VERIFY(model->index(dir.path() + "/start/sub").isValid() &&
+                  model->rowCount(model->index(dir.path() + "/start")) > 0);
+      dialog->selectFile(dir.path() + "/start/sub");
+      QTRY_COMPARE(dialog->selectedFiles().value(0), dir.path() + "/start/sub");
       QMetaObject::invokeMethod(dialog, "accept");
     });
     QVERIFY(BrowseForFolder(nullptr, "받을 폴더", "", path, false, false, false));

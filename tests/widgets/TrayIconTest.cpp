@@ -146,6 +146,16 @@ private slots:
     t.icon.reset();  // owned here before the window goes
   }
 
+  void withoutANotificationAreaNothingIsShown() {
+    // The real backend: the test's offscreen desktop has no notification area.
+    TTrayIcon icon;
+    icon.SetHint("mirvanel");
+    icon.SetVisible(true);
+    QVERIFY(icon.Visible());
+    QVERIFY(!icon.ShowBalloon("t", "x", 1, 1));
+    QVERIFY(!icon.HideBalloon());
+  }
+
   void hiddenOnDestruction() {
     Tray t = MakeTray();
     bool shown = false;
