@@ -4,7 +4,6 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
-#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -129,14 +128,12 @@ private slots:
       QVERIFY(dialog->testOption(QFileDialog::ReadOnly));
       QCOMPARE(dialog->directory().absolutePath(), dir.path() + "/start");
       QCOMPARE(dialog->selectedFiles().value(0), dir.path() + "/start");
-      // The dialog's selection follows its folder model, which loads in the
-      // background: pick "sub" once the model has it, as a user would.
-      auto* model = dialog->findChild<QFileSystemModel*>();
-      QVERIFY(model);
-      QTRY_VERIFY(model->index(dir.path() + "/start/sub").isValid() &&
-                  model->rowCount(model->index(dir.path() + "/start")) > 0);
-      dialog->selectFile(dir.path() + "/start/sub");
-      QTRY_COMPARE(dialog->selectedFiles().value(0), dir.path() + "/start/sub");
+      // Typed into the name box: picking in the list races the dialog's
+      // folder model, which loads in the background.
+      auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+      QVERIFY(name);
+      name->setText("sub");
+      QCOMPARE(dialog->selectedFiles().value(0), dir.path() + "/start/sub");
       QMetaObject::invokeMethod(dialog, "accept");
     });
     QVERIFY(BrowseForFolder(nullptr, "받을 폴더", "", path, false, false, false));
