@@ -24,17 +24,16 @@ namespace {
 
 // Runs answer on the modal dialog as soon as it shows.
 void WhenModal(std::function<void(QWidget*)> answer) {
-  auto* poll = new QTimer;
+  auto* poll = new QTimer(qApp);
   QObject::connect(poll, &QTimer::timeout, [poll, answer] {
     if (QWidget* w = QApplication::activeModalWidget()) {
       poll->stop();
       poll->deleteLater();
       // Whatever answer leaves open (a failed check, a message box) is closed
       // rather than left waiting.
-      auto* sweep = new QTimer;
-      QObject::connect(sweep, &QTimer::timeout, [sweep] {
+      auto* sweep = new QTimer(w);  // goes with the dialog
+      QObject::connect(sweep, &QTimer::timeout, [] {
         if (auto* left = qobject_cast<QDialog*>(QApplication::activeModalWidget())) left->reject();
-        else sweep->deleteLater();
       });
       sweep->start(2000);
       answer(w);
