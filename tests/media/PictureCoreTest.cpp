@@ -1,13 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "plugin/media/core/CommandRunner.h"
+#include "plugin/media/core/PictureFetch.h"
 #include "plugin/media/core/PictureZoom.h"
 #include "plugin/media/core/PrintLayout.h"
 #include "plugin/media/core/WallpaperSetter.h"
 #include "tests/media/RecordingRunner.h"
+#include "tests/seeds/BlogParts.h"
 
 using namespace mirvanel;
 using namespace mirvanel::fennimo;
@@ -186,4 +193,63 @@ TEST(Wallpaper, SpawnRunnerTakesArgumentsLiterally) {
   EXPECT_EQ(out, "a b|$HOME;x|");
   EXPECT_EQ(runner.Run({"false"}, nullptr), 1);
   EXPECT_EQ(runner.Run({"/nonexistent/program"}, nullptr), -1);
+}
+
+namespace {
+
+// Runs one fetch to its end; abortAfterStall aborts it once the blog holds it.
+std::unique_ptr<PictureFetch> Fetch(const std::string& url, std::int64_t limit, test::BlogParts* stallOn = nullptr) {
+  std::mutex mutex;
+  std::condition_variable cv;
+  bool done = false;
+  auto fetch = std::make_unique<PictureFetch>(url, limit, [&] {
+    std::lock_guard<std::mutex> lock(mutex);
+    done = true;
+    cv.notify_all();
+  });
+  if (stallOn) {
+    while (stallOn->StalledNow() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    fetch->Abort();
+  }
+  std::unique_lock<std::mutex> lock(mutex);
+  EXPECT_TRUE(cv.wait_for(lock, std::chrono::seconds(20), [&] { return done; }));
+  return fetch;
+}
+
+}  // namespace
+
+TEST(PictureFetch, OnlyWholeBodiesOfSuccessesWithinTheLimit) {
+  test::BlogParts blog;
+  std::string bytes(5000, 'x');
+  std::string ok = blog.Put("p.bin", bytes);
+  std::string missing = blog.Page("/missing", bytes, 404);
+
+  auto fetched = Fetch(ok, kPictureBodyLimit);
+  EXPECT_TRUE(fetched->Ok());
+  EXPECT_EQ(fetched->Body(), bytes);
+
+  struct Case {
+    std::string url;
+    std::int64_t limit;
+    std::string error;
+  } cases[] = {
+      {missing, kPictureBodyLimit, "HTTP 404 "},  // and the server's reason
+      {ok, 4999, "The picture is larger than 0 MiB"},
+      {"http://127.0.0.1:1/nothing", kPictureBodyLimit, ""},
+  };
+  for (const Case& c : cases) {
+    auto failed = Fetch(c.url, c.limit);
+    EXPECT_FALSE(failed->Ok()) << c.url;
+    EXPECT_TRUE(failed->Body().empty());
+    EXPECT_EQ(failed->Error().substr(0, c.error.size()), c.error);
+    EXPECT_FALSE(failed->Error().empty());
+  }
+  EXPECT_EQ(Fetch(ok, 5000)->Body(), bytes);  // exactly at the limit
+}
+
+TEST(PictureFetch, AbortEndsAStalledFetch) {
+  test::BlogParts blog;
+  auto fetch = Fetch(blog.Stall(), kPictureBodyLimit, &blog);
+  EXPECT_FALSE(fetch->Ok());
+  EXPECT_EQ(fetch->Error(), "Aborted");
 }
