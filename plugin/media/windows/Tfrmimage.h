@@ -20,8 +20,6 @@
 
 namespace mirvanel::fennimo {
 
-inline constexpr int kMagnifyCursor = 10;
-
 class Tfrmprint;
 
 class Tfrmimage final : public QWidget {
