@@ -9,6 +9,7 @@
 #include "common/PluginInterfaces.h"
 #include "common/RecordText.h"
 #include "common/TextHelpers.h"
+#include "plugin/media/core/FileKind.h"
 #include "plugin/media/windows/FennimoContext.h"
 #include "plugin/media/windows/PreviewStep.h"
 #include "plugin/media/windows/Tfrmequal.h"
