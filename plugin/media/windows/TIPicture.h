@@ -27,6 +27,9 @@ public:
   // Any failure only leaves the picture empty.
   void LoadFromFile(const std::string& path);
   const std::string& SaveToStream() const { return data_; }
+  // The raw bytes, as a stored property.
+  void ReadData(const std::string& bytes) { LoadFromStream(bytes); }
+  const std::string& WriteData() const { return data_; }
   // From another picture: its bytes, decoded; from nothing: cleared.
   void Assign(const TIPicture* source);
 
