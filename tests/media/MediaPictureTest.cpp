@@ -164,9 +164,9 @@ private slots:
     v.window->N14Click();
     QVERIFY(v.window->FitSize());
     QCOMPARE(v.view()->Scale(), scale);
+    test::SaveWindowPicture(v.window.get(), QString("picture-viewer-fit-%1x%2").arg(w).arg(h));
     v.window->N14Click();
     QCOMPARE(v.view()->Scale(), 1.0);
-    test::SaveWindowPicture(v.window.get(), QString("picture-viewer-%1x%2").arg(w).arg(h));
   }
 
   void zoomStepsAndNotice() {
