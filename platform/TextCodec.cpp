@@ -1,5 +1,7 @@
 #include "TextCodec.h"
 
+#include "Cp949Table.h"
+
 #include <iconv.h>
 
 #include <cerrno>
@@ -60,10 +62,6 @@ Converter& ToCp949() {
   thread_local Converter c("CP949", "UTF-8");
   return c;
 }
-Converter& FromCp949() {
-  thread_local Converter c("UTF-8", "CP949");
-  return c;
-}
 
 }  // namespace
 
@@ -103,17 +101,7 @@ bool Utf8ToCp949(std::string_view utf8, std::string& out) {
   return true;
 }
 
-std::string Cp949ToUtf8(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size() * 3 / 2);
-  Converter& c = FromCp949();
-  if (!c.ok()) {
-    for (char ch : bytes) out += (static_cast<unsigned char>(ch) < 0x80) ? ch : '?';
-    return out;
-  }
-  c.convert(bytes, out, true, [](std::string& o) { o += "\xEF\xBF\xBD"; });
-  return out;
-}
+std::string Cp949ToUtf8(std::string_view bytes) { return Cp949Table::Get().ToUtf8(bytes); }
 
 std::string ToExchangeText(std::string_view utf8) {
   std::string cp;
