@@ -7,6 +7,7 @@
 #include "engine/PartAddresses.h"
 #include "engine/RawHttpLog.h"
 #include "engine/TPluginList.h"
+#include "engine/TransferTexts.h"
 #include "engine/Ttistory.h"
 
 namespace mirvanel {
@@ -53,10 +54,10 @@ void Ttransbase::Run() {
     Execute();
   } catch (const std::exception& e) {
     AddError();
-    record_.SetError(true, e.what());
+    record_.SetError(true, JobErrorText(&e));
   } catch (...) {
     AddError();
-    record_.SetError(true, "unknown error");
+    record_.SetError(true, JobErrorText(nullptr));
   }
   hooks_.clear();
   executed_.Set();
