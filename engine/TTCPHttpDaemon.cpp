@@ -116,6 +116,7 @@ void TTCPHttpDaemon::Accept() {
   });
   connections_.push_back(std::move(c));
 }
+
 void TTCPHttpDaemon::CutOffLateHeads() {
   const auto late = std::chrono::steady_clock::now() - std::chrono::milliseconds(TTCPHttpThrd::kHeadTimeoutMs);
   std::lock_guard lock(connectionsMutex_);
