@@ -468,6 +468,9 @@ std::int64_t PeakMemory() {
   return at == std::string::npos ? 0 : std::atoll(status.c_str() + at + 6) * 1024;
 }
 bool ResetPeakMemory() {
+#if defined(__SANITIZE_ADDRESS__)
+  return false;  // freed blocks stay resident in the sanitizer's quarantine
+#endif
   FILE* f = std::fopen("/proc/self/clear_refs", "w");
   if (!f) return false;
   bool ok = std::fputs("5", f) >= 0;
