@@ -49,18 +49,6 @@ std::string UrlEncode(const std::string& s) {
   return out;
 }
 
-// A bare connection to the loopback port, or -1.
-int Connect(int port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<std::uint16_t>(port));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return fd;
-  ::close(fd);
-  return -1;
-}
-
 // Records every port the server announces.
 class PortWindow {
 public:
@@ -303,7 +291,7 @@ TEST_F(SeedServerTest, ASeedListingMillionsOfAddressesIsRefused) {
 TEST_F(SeedServerTest, IdleConnectionsDoNotKeepARequestOut) {
   std::vector<int> idle;
   for (int i = 0; i < 200; ++i) {
-    int fd = Connect(port);
+    int fd = test::ConnectLoopback(port);
     ASSERT_GE(fd, 0);
     // Half of them begin a request and never finish it.
     if (i % 2) {
@@ -319,7 +307,7 @@ TEST_F(SeedServerTest, IdleConnectionsDoNotKeepARequestOut) {
 }
 
 TEST_F(SeedServerTest, ARequestThatDripsInIsCutOff) {
-  int fd = Connect(port);
+  int fd = test::ConnectLoopback(port);
   ASSERT_GE(fd, 0);
   auto start = std::chrono::steady_clock::now();
   bool closed = false;
@@ -350,7 +338,7 @@ TEST_F(SeedServerTest, StoppingJoinsEveryConnectionAtOnce) {
   test::WriteFile(dir.file("stall.mirvanel"), MakeSeed(2, "", "", files));
   std::vector<int> clients;
   for (int num : {1, 1, 2}) {
-    int fd = Connect(port);
+    int fd = test::ConnectLoopback(port);
     ASSERT_GE(fd, 0);
     std::string request = Get(Target(num, dir.file("stall.mirvanel")));
     ASSERT_GT(::send(fd, request.data(), request.size(), MSG_NOSIGNAL), 0);
