@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "common/RecordText.h"
+#include "common/LocalDateText.h"
 #include "common/TextHelpers.h"
-#include "engine/LocalDateText.h"
 #include "engine/MediaUploadStream.h"
 
 namespace mirvanel {
