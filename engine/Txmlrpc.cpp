@@ -256,7 +256,10 @@ void Txmlrpc::ParseResponse(std::string_view reply, int mode, const std::string&
   enum : int { kInName = 1, kInValue = 2, kInTyped = 4 };
   int state = 0;
   bool expectValue = false;
-  bool newStruct = true;
+  // Only an outermost struct (a parameter's own, or an element of a
+  // top-level array) is a group: a post's custom fields are structs inside
+  // the post and their members belong to it.
+  int structDepth = 0;
   bool structMode = mode != kParamMode;
   std::string typeTag;
   // A <value> with no child element is a string: its text is gathered here
@@ -298,9 +301,8 @@ void Txmlrpc::ParseResponse(std::string_view reply, int mode, const std::string&
       } else if (tag == "fault") {
         fault_ = true;
         structMode = true;  // a fault is a struct in either mode, so its text reaches the user
-      } else if (structMode && tag == "struct" && newStruct) {
-        newGroup();
-        newStruct = false;
+      } else if (structMode && tag == "struct") {
+        if (structDepth++ == 0) newGroup();
       } else if (structMode && tag == "name") {
         if (!group) newGroup();
         group->emplace_back();
@@ -335,12 +337,12 @@ void Txmlrpc::ParseResponse(std::string_view reply, int mode, const std::string&
     } else if (nodeType == XML_READER_TYPE_END_ELEMENT) {
       const xmlChar* raw = xmlTextReaderConstLocalName(reader.get());
       std::string tag = LowerCase(raw ? reinterpret_cast<const char*>(raw) : "");
-      if (tag == "struct") newStruct = true;
+      if (tag == "struct" && structDepth > 0) --structDepth;
       if (tag == "name") state &= ~kInName;
       if (tag == "value") {
         if (untyped && (state & kInValue)) {
           if (Txmlrecv* it = item()) {
-            it->value = XmlDecodeEntities(untypedText);
+            it->value = untypedText;
             it->type = kXmlString;
           }
         }
@@ -361,7 +363,8 @@ void Txmlrpc::ParseResponse(std::string_view reply, int mode, const std::string&
         if (it) it->name += text;
       } else if (state & kInTyped) {
         typedText += text;
-        if (it) it->value = XmlDecodeEntities(typedText);
+        // The reader has decoded the entities already; once is all the XML says.
+        if (it) it->value = typedText;
       } else if ((state & kInValue) && untyped) {
         untypedText += text;
       }
