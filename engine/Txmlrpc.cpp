@@ -222,7 +222,10 @@ void Txmlrpc::EndArrayStruct() {
 
 void Txmlrpc::EndRequest() { request_ += "</params></methodCall>"; }
 
-void Txmlrpc::ClearResult() { groups_.clear(); }
+void Txmlrpc::ClearResult() {
+  groups_.clear();
+  firstParamType_.clear();
+}
 
 std::string Txmlrpc::GetValue(std::string_view name) const {
   if (groups_.size() != 1) return {};
@@ -266,6 +269,8 @@ void Txmlrpc::ParseResponse(std::string_view reply, int mode, const std::string&
   // until we know no element follows.
   bool untyped = false;
   std::string untypedText, typedText;
+  // Where the first parameter's <value> is, to learn what kind it holds.
+  enum class FirstParam { Before, InValue, Known } firstParam = FirstParam::Before;
   Group* group = nullptr;
   auto item = [&]() -> Txmlrecv* { return group && !group->empty() ? &group->back() : nullptr; };
   auto newGroup = [&] {
@@ -288,13 +293,19 @@ void Txmlrpc::ParseResponse(std::string_view reply, int mode, const std::string&
     }
     int nodeType = xmlTextReaderNodeType(reader.get());
     if (nodeType == XML_READER_TYPE_ELEMENT) {
+      const xmlChar* raw = xmlTextReaderConstLocalName(reader.get());
+      std::string tag = LowerCase(raw ? reinterpret_cast<const char*>(raw) : "");
+      const int depth = xmlTextReaderDepth(reader.get());
+      if (firstParam == FirstParam::InValue && depth == 4) {
+        firstParamType_ = tag;
+        firstParam = FirstParam::Known;
+      }
       if (xmlTextReaderIsEmptyElement(reader.get())) {
         // Not read, but a child all the same: the value around it is not bare text.
         if (state & kInValue) untyped = false;
         continue;
       }
-      const xmlChar* raw = xmlTextReaderConstLocalName(reader.get());
-      std::string tag = LowerCase(raw ? reinterpret_cast<const char*>(raw) : "");
+      if (firstParam == FirstParam::Before && depth == 3 && tag == "value") firstParam = FirstParam::InValue;
       bool startsValue = false;
       if (tag == "methodresponse") {
         fault_ = false;
@@ -339,6 +350,10 @@ void Txmlrpc::ParseResponse(std::string_view reply, int mode, const std::string&
       std::string tag = LowerCase(raw ? reinterpret_cast<const char*>(raw) : "");
       if (tag == "struct" && structDepth > 0) --structDepth;
       if (tag == "name") state &= ~kInName;
+      if (tag == "value" && firstParam == FirstParam::InValue && xmlTextReaderDepth(reader.get()) == 3) {
+        firstParamType_ = "string";
+        firstParam = FirstParam::Known;
+      }
       if (tag == "value") {
         if (untyped && (state & kInValue)) {
           if (Txmlrecv* it = item()) {

@@ -305,6 +305,32 @@ TEST(Txmlrpc, ParameterModeReplies) {
   }
 }
 
+TEST(Txmlrpc, TheFirstParametersKindIsKnown) {
+  struct Case {
+    const char* value;
+    const char* type;
+  } cases[] = {
+      {"<array><data></data></array>", "array"},
+      {"<array/>", "array"},
+      {"\n  <boolean>0</boolean>\n", "boolean"},
+      {"no posts", "string"},
+      {"", "string"},
+      {"<struct><member><name>a</name><value><array><data/></array></value></member></struct>", "struct"},
+  };
+  for (const Case& c : cases) {
+    for (int mode : {Txmlrpc::kStructMode, Txmlrpc::kParamMode}) {
+      Txmlrpc x;
+      x.ParseResponse(std::string("<methodResponse><params><param><value>") + c.value +
+                          "</value></param></params></methodResponse>",
+                      mode);
+      EXPECT_EQ(x.FirstParamType(), c.type) << c.value;
+    }
+  }
+  Txmlrpc x;
+  x.ParseResponse(Reply("fault.xml"), Txmlrpc::kStructMode);
+  EXPECT_EQ(x.FirstParamType(), "");
+}
+
 TEST(Txmlrpc, FaultsAndNonRepliesGiveTheirText) {
   struct Case {
     const char* file;
