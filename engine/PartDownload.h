@@ -18,6 +18,8 @@
 
 namespace mirvanel {
 
+class PartLengths;
+
 inline constexpr unsigned kMsgDownloadItem = 2026;  // wParam the job, lParam 0
 inline constexpr unsigned kMsgFileExists = 2034;    // wParam the job, lParam the target path
 inline constexpr unsigned kMsgQuestion = 2044;      // wParam the job, lParam the question; 1 yes
@@ -104,8 +106,8 @@ public:
   static std::string UniqueFileName(const std::string& path);
 
 private:
-  bool FirstPart(const Job& job, int fd, std::size_t& first, std::int64_t& position);
-  bool FetchPart(const Job& job, int fd, const std::string& address, std::int64_t& position);
+  bool FirstPart(const Job& job, int fd, PartLengths& lengths, std::size_t& first, std::int64_t& position);
+  bool FetchPart(const Job& job, int fd, std::size_t index, PartLengths& lengths, std::int64_t& position);
 
   PartDownloadHost& host_;
   PartSource& source_;

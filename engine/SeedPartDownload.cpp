@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "engine/PartLengths.h"
+
 namespace mirvanel {
 
 namespace {
@@ -80,18 +82,21 @@ bool DownloadSeedParts(const SeedPartDownloadFile& file, SeedPartDownloadHost& h
     return false;
   }
   const std::int64_t count = static_cast<std::int64_t>(file.parts.size());
+  PartLengths lengths(file.size, file.parts.size());
   std::int64_t first = 0;
   std::int64_t position = 0;
   if (file.resume && count > 1) {
     PartReply head = host.Client().Head(file.parts[0]);
     std::int64_t partSize = head.status == 200 ? head.contentLength : -1;
-    if (partSize <= 0) {
+    // A length that cannot be this file's part size says nothing either.
+    if (!lengths.Fits(partSize)) {
       if (host.Terminated()) return false;
       if (!host.AskYesNo(std::string(kResumeQuestionText))) {
         host.SetError(true, std::string(kResumeUnsupportedText));
         return false;
       }
     } else {
+      lengths.SetPartSize(partSize);
       // Whole parts already present stay; the part in progress comes again.
       // A file longer than the entry counts as no longer than it.
       std::int64_t have = std::min(out.Length(), file.size);
@@ -129,8 +134,15 @@ bool DownloadSeedParts(const SeedPartDownloadFile& file, SeedPartDownloadHost& h
             return true;
           });
       // A part counts only when its whole body arrived.
-      done = reply.status == 200 && reply.complete && !writeFailed;
+      const bool whole = reply.status == 200 && reply.complete && !writeFailed;
+      done = whole && lengths.Accept(static_cast<std::size_t>(p), reply.bodyBytes);
       if (done || host.Terminated()) break;
+      if (whole && reply.contentLength >= 0) {
+        // All the server meant to send, of another length: not this file's part.
+        out.CutBack(partStart);
+        host.SetError(true, std::string(kSizeMismatchText));
+        return false;
+      }
       host.SetError(true, Format(retryFormat, GroupThousands(partStart), host.RetrySeconds(), attempt));
       host.NotifyRetry();
       if (!host.WaitSeconds(host.RetrySeconds())) return false;

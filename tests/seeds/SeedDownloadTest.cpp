@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 
 #include "engine/SeedDownloadList.h"
@@ -226,6 +227,31 @@ TEST(GroupThousands, GroupsByThree) {
   for (auto [v, text] : {std::pair<std::int64_t, const char*>{0, "0"}, {999, "999"}, {1000, "1,000"},
                          {12582912, "12,582,912"}, {-1234, "-1,234"}})
     EXPECT_EQ(GroupThousands(v), text);
+}
+
+// Without Content-Length a body cut by a closed connection looks whole to the
+// client; only the part's own length tells. Nothing shifted may stay, and a
+// resume afterwards ends with the file as stored.
+TEST_F(SeedDownloadTest, APartCutWithoutALengthIsNotWhole) {
+  parts.blog.SetNoContentLength(true);
+  std::atomic<bool> cut{true};
+  const std::string first = content.substr(0, 6000);
+  // Serving the first part arms the cut of the next three answers: every try of the second.
+  parts.blog.RegisterHandler("GET", "/cut/p1", [&](testblog::TestBlog& b, const testblog::HttpRequest&,
+                                                   testblog::HttpResponse& rs) {
+    rs.body = first;
+    if (cut) b.CutNextAfter(2500, 3);
+  });
+  SeedEntry e = entry;
+  e.parts[0] = parts.url("/cut/p1");
+  EXPECT_EQ(DownloadSeedFiles({e}, folder, "", host), 1);
+  EXPECT_EQ(host.errorText, "3번 시도하였으나 실패하였습니다.");
+  EXPECT_TRUE(test::ReadFile(Target()) == content.substr(0, 6000));
+
+  cut = false;
+  host.existAnswer = kExistResume;
+  EXPECT_EQ(DownloadSeedFiles({e}, folder, "", host), 0) << host.errorText;
+  EXPECT_TRUE(test::ReadFile(Target()) == content);
 }
 
 }  // namespace

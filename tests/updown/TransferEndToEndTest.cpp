@@ -257,6 +257,36 @@ TEST_F(EndToEnd, DownloadRetriesFailedAndCutRepliesWithoutLeavingBytes) {
   }
 }
 
+// Without Content-Length a body cut by a closed connection looks whole to the
+// client; only the part's own length tells. Nothing shifted may stay, and a
+// resume afterwards ends with the file as stored.
+TEST_F(EndToEnd, APartCutWithoutALengthIsNotWhole) {
+  const std::string path = dir_.file("f.bin");
+  test::WriteFile(path, test::PatternBytes(3 * kSplit - 5));
+  const auto ids = Upload({path});
+  ASSERT_EQ(ids.size(), 1u);
+  blog_.SetNoContentLength(true);
+  std::atomic<bool> cut{true};
+  // Serving the first part arms the cut of the next three answers: every try of the second.
+  WrapMedia(1, [this, &cut] {
+    if (cut) blog_.CutNextAfter(kSplit / 2, 3);
+  });
+  ClearSeen();
+  Download(ids[0], "back.bin", 3 * kSplit - 5);
+  const auto notices = SeenOf(kMsgDownloadItem);
+  ASSERT_FALSE(notices.empty());
+  EXPECT_TRUE(notices.back().record.error);
+  EXPECT_EQ(notices.back().record.errorText, GaveUpText(3));
+  EXPECT_TRUE(test::ReadFile(dir_.file("back.bin")) == test::ReadFile(path).substr(0, kSplit));
+
+  cut = false;
+  existAnswer_ = 3;
+  ClearSeen();
+  Download(ids[0], "back.bin", 3 * kSplit - 5);
+  EXPECT_TRUE(test::ReadFile(dir_.file("back.bin")) == test::ReadFile(path));
+  EXPECT_FALSE(SeenOf(kMsgDownloadItem).back().record.error);
+}
+
 TEST_F(EndToEnd, ExistingTargetActions) {
   const std::string path = dir_.file("f.bin");
   const std::string bytes = test::PatternBytes(kSplit + 3);
