@@ -120,7 +120,11 @@ public:
     codec.AddParam("0", kXmlBoolean);
     codec.EndRequest();
     if (!Post(codec, Txmlrpc::kParamMode)) return codec.FaultText();
-    postId = codec.Groups().empty() || codec.Groups()[0].empty() ? std::string() : codec.Groups()[0][0].value;
+    // A post id is a text or a number; a false (a blog refusing without a
+    // fault) would read as the id "0" of a post that does not exist.
+    const std::string& kind = codec.FirstParamType();
+    const bool id = kind == "string" || kind == "int" || kind == "i4";
+    postId = !id || codec.Groups().empty() || codec.Groups()[0].empty() ? std::string() : codec.Groups()[0][0].value;
     return {};
   }
 

@@ -389,6 +389,39 @@ TEST_F(EndToEnd, UploadMarkOnTheStoragePost) {
   });
 }
 
+// The row of a stored file names its index post: an answer that is no post id
+// fails the file (so no row is made) instead of naming post "0".
+TEST_F(EndToEnd, AnIndexPostAnswerWithoutAnIdFailsTheFile) {
+  const std::string path = dir_.file("f.bin");
+  test::WriteFile(path, test::PatternBytes(10));
+  const struct {
+    const char* what;
+    testblog::XmlRpcValue answer;
+    bool stored;
+  } cases[] = {
+      {"false", testblog::XmlRpcValue::Bool(false), false},
+      {"an empty text", testblog::XmlRpcValue::Str(""), false},
+      {"a struct", testblog::XmlRpcValue::Obj().Set("postid", testblog::XmlRpcValue::Str("7")), false},
+      {"a number", testblog::XmlRpcValue::Int(7), true},
+      {"a text", testblog::XmlRpcValue::Str("7"), true},
+  };
+  blog_.RegisterMethod("mt.setPostCategories", [](TestBlog&, BlogState&, const std::vector<testblog::XmlRpcValue>&) {
+    return testblog::XmlRpcValue::Bool(true);
+  });
+  for (const auto& c : cases) {
+    ClearSeen();
+    blog_.RegisterMethod("metaWeblog.newPost", [&c](TestBlog&, BlogState&, const std::vector<testblog::XmlRpcValue>&) {
+      return c.answer;
+    });
+    EXPECT_EQ(Upload({path}).size(), c.stored ? 1u : 0u) << c.what;
+    const auto notices = SeenOf(kMsgUploadDone);
+    ASSERT_EQ(notices.size(), 1u) << c.what;
+    EXPECT_EQ(notices[0].record.error, !c.stored) << c.what;
+    EXPECT_EQ(notices[0].record.errorText, c.stored ? "" : kNoPostId) << c.what;
+    EXPECT_EQ(notices[0].record.postId, c.stored ? "7" : "") << c.what;
+  }
+}
+
 TEST_F(EndToEnd, CategoryRefusedFailsTheFile) {
   const std::string path = dir_.file("f.bin");
   test::WriteFile(path, test::PatternBytes(10));
