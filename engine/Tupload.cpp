@@ -160,11 +160,24 @@ public:
     return {};
   }
 
+  std::string ClearMark() override {
+    // The job's own storage client carries a hard cancel's abort for good: a
+    // fresh one, held short, so a cancelled job still ends soon.
+    Tintf_place fresh(job_.Account(), Tintf_place::PlaceIdStore{});
+    fresh.SetLimits(1, kClearTimeoutMs);
+    std::string body;
+    if (!fresh.LoadPlace(job_.placePostId_, body)) return PlaceFault(fresh);
+    if (!Tintf_place::SetValue(body, kMarkTag, "")) return kMarkNotWritten;
+    if (!fresh.SavePlace(job_.placePostId_, body)) return PlaceFault(fresh);
+    return {};
+  }
+
 private:
   static constexpr const char* kMarkNotWritten = "저장소에 업로드 정보를 쓸 수 없습니다.";
+  static constexpr int kClearTimeoutMs = 5000;
 
-  std::string PlaceFault() const {
-    const Tintf_place& place = *job_.place_;
+  std::string PlaceFault() const { return PlaceFault(*job_.place_); }
+  static std::string PlaceFault(const Tintf_place& place) {
     return place.FaultCode().empty() ? place.FaultString() : "(" + place.FaultCode() + ") " + place.FaultString();
   }
 

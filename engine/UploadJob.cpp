@@ -95,7 +95,7 @@ void UploadJob::Run() {
   }
   queue_.Close();
   // Only a mark this job wrote is cleared: another upload's mark stays.
-  if (marked) channel_.WriteMark("");
+  if (marked) channel_.ClearMark();
   if (host_.ErrorCount() == 0 && host_.Settings().autoRemove) host_.SetAutoRemove();
 }
 

@@ -44,6 +44,9 @@ public:
   // The storage post's upload mark.
   virtual std::string ReadMark(std::string& value) = 0;
   virtual std::string WriteMark(const std::string& value) = 0;
+  // Empties the mark at the end of the job, also after a cancel: a mark left
+  // behind makes every later upload ask about it.
+  virtual std::string ClearMark() = 0;
 };
 
 class UploadHost {

@@ -422,6 +422,31 @@ TEST_F(EndToEnd, AnIndexPostAnswerWithoutAnIdFailsTheFile) {
   }
 }
 
+// The transfer view cancels hard: the mark this job wrote must go all the same.
+TEST_F(EndToEnd, ACancelledUploadLeavesNoMark) {
+  const std::string path = dir_.file("f.bin");
+  test::WriteFile(path, test::PatternBytes(3 * kSplit));
+  for (bool soft : {false, true}) {
+    SCOPED_TRACE(soft ? "soft" : "hard");
+    const std::string place = AddPlace(blog_, "<created>2026-12-01 10:00:00</created>");
+    std::string markDuringUpload;
+    int stored = 0;
+    blog_.RegisterMethod("metaWeblog.newMediaObject", [&](TestBlog& blog, BlogState& s,
+                                                          const std::vector<testblog::XmlRpcValue>& p) {
+      markDuringUpload = s.FindPost(place)->description;
+      if (++stored == 1 && uploading_.load()) uploading_.load()->Cancel(soft);
+      return testblog::XmlRpcValue::Obj().Set(
+          "url", testblog::XmlRpcValue::Str(blog.StoreMedia(s, "p.tmp", p[3].Member("bits")->text).url));
+    });
+    EXPECT_TRUE(Upload({path}, [&](Tupload& job) { job.SetPlacePostId(place); }).empty());
+    EXPECT_EQ(stored, 1);
+    EXPECT_NE(markDuringUpload.find("<lastupload>시작시간:"), std::string::npos);
+    blog_.WithState([&](BlogState& s) {
+      EXPECT_EQ(s.FindPost(place)->description, "<created>2026-12-01 10:00:00</created><lastupload></lastupload>");
+    });
+  }
+}
+
 TEST_F(EndToEnd, CategoryRefusedFailsTheFile) {
   const std::string path = dir_.file("f.bin");
   test::WriteFile(path, test::PatternBytes(10));

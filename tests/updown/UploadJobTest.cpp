@@ -78,6 +78,7 @@ public:
     markWrites.push_back(value);
     return {};
   }
+  std::string ClearMark() override { return WriteMark(""); }
 };
 
 struct Item {
