@@ -28,6 +28,10 @@ public:
   void Notice() override {
     if (MessageTarget* target = job_.Target()) target->send(kMsgUploadDone, reinterpret_cast<WParam>(&job_), 0, 0);
   }
+  void Log(const std::string& text) override {
+    if (MessageTarget* target = job_.Target())
+      target->send(kMsgUploadLog, reinterpret_cast<WParam>(&job_), reinterpret_cast<LParam>(text.c_str()), 0);
+  }
   void AddError() override { job_.AddError(); }
   int ErrorCount() override { return job_.ErrorCount(); }
   void SetAutoRemove() override { job_.SetAutoRemove(true); }
@@ -140,8 +144,8 @@ public:
     codec.AddMember("categoryName", job_.categoryName_, kXmlString);
     codec.EndArrayStruct();
     codec.EndRequest();
-    // A fault, or no reply at all, fails the file; any other answer is taken.
     if (!Post(codec, Txmlrpc::kParamMode)) return codec.FaultText();
+    if (codec.FirstParamType() == "boolean" && codec.GetValue("") != "1") return kRefused;
     return {};
   }
 
@@ -174,6 +178,7 @@ public:
 
 private:
   static constexpr const char* kMarkNotWritten = "저장소에 업로드 정보를 쓸 수 없습니다.";
+  static constexpr const char* kRefused = "블로그가 요청을 받아들이지 않았습니다.";
   static constexpr int kClearTimeoutMs = 5000;
 
   std::string PlaceFault() const { return PlaceFault(*job_.place_); }

@@ -13,6 +13,7 @@
 namespace mirvanel {
 
 inline constexpr unsigned kMsgUploadItem = 2024;  // wParam the job, lParam 0
+inline constexpr unsigned kMsgUploadLog = 2027;   // wParam the job, lParam a log line for the current file
 inline constexpr const char* kMarkTag = "lastupload";
 inline constexpr const char* kMarkRefused = "현재 다른 업로드 정보가 있어 취소하였습니다.";
 inline constexpr const char* kNoPartAddress =
@@ -21,6 +22,7 @@ inline constexpr const char* kNoPartAddress =
 inline constexpr const char* kNoPostId = "postid 값을 찾을수 없습니다.";
 inline constexpr const char* kFileChanged = "업로드 중에 파일의 크기가 바뀌었습니다.";
 inline constexpr const char* kEmptyFile = "크기가 0인 파일은 업로드할 수 없습니다.";
+inline constexpr const char* kCategoryNotSet = "폴더(카테고리)를 지정하지 못했습니다.";
 
 struct UploadSettings {
   int tries = 5;            // c_upload_fragretry: retries after the first try
@@ -57,6 +59,7 @@ public:
   virtual UploadSettings Settings() = 0;
   virtual bool AskYesNo(const std::string& question) = 0;  // 2044
   virtual void Notice() = 0;                               // 2024
+  virtual void Log(const std::string& text) = 0;           // 2027: a plain log line
   virtual void AddError() = 0;
   virtual int ErrorCount() = 0;
   virtual void SetAutoRemove() = 0;

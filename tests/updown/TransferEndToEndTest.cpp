@@ -60,6 +60,7 @@ protected:
         questions_.push_back(reinterpret_cast<const char*>(lParam));
         return yes_;
       }
+      if (message == kMsgUploadLog) logs_.push_back(reinterpret_cast<const char*>(lParam));
       seen_.push_back({message, reinterpret_cast<Ttransbase*>(job)->Record().Snapshot(), FileLength(downloadTarget_)});
       if (onNotice_) onNotice_();
       return 0;
@@ -144,6 +145,7 @@ protected:
   std::mutex mutex_;
   std::vector<Seen> seen_;
   std::vector<std::string> questions_;
+  std::vector<std::string> logs_;  // 2027
   std::function<void()> onNotice_;
   LResult existAnswer_ = 0;
   LResult yes_ = 1;
@@ -447,16 +449,32 @@ TEST_F(EndToEnd, ACancelledUploadLeavesNoMark) {
   }
 }
 
-TEST_F(EndToEnd, CategoryRefusedFailsTheFile) {
+// The index post and its parts exist: the file is stored whatever the blog
+// answers about its folder, and the answer is a log line under the row.
+TEST_F(EndToEnd, CategoryRefusedStillStoresTheFile) {
   const std::string path = dir_.file("f.bin");
   test::WriteFile(path, test::PatternBytes(10));
-  blog_.RegisterMethod("mt.setPostCategories", [](TestBlog&, BlogState&, const std::vector<testblog::XmlRpcValue>&)
-                           -> testblog::XmlRpcValue { throw testblog::XmlRpcFault{404, "no such category"}; });
-  EXPECT_TRUE(Upload({path}).empty());
-  const auto notices = SeenOf(kMsgUploadDone);
-  ASSERT_EQ(notices.size(), 1u);
-  EXPECT_EQ(notices[0].record.errorText, "(404) no such category");
-  EXPECT_FALSE(notices[0].record.postId.empty());  // the post exists; the view may show it
+  const struct {
+    const char* what;
+    std::function<testblog::XmlRpcValue()> answer;
+    const char* log;
+  } cases[] = {
+      {"fault", []() -> testblog::XmlRpcValue { throw testblog::XmlRpcFault{404, "no such category"}; },
+       "(404) no such category"},
+      {"false", [] { return testblog::XmlRpcValue::Bool(false); }, "블로그가 요청을 받아들이지 않았습니다."},
+  };
+  for (const auto& c : cases) {
+    ClearSeen();
+    logs_.clear();
+    blog_.RegisterMethod("mt.setPostCategories",
+                         [&c](TestBlog&, BlogState&, const std::vector<testblog::XmlRpcValue>&) { return c.answer(); });
+    EXPECT_EQ(Upload({path}).size(), 1u) << c.what;
+    const auto notices = SeenOf(kMsgUploadDone);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_FALSE(notices[0].record.error) << c.what;
+    EXPECT_FALSE(notices[0].record.postId.empty());
+    EXPECT_EQ(logs_, std::vector<std::string>{std::string(kCategoryNotSet) + " " + c.log}) << c.what;
+  }
 }
 
 TEST_F(EndToEnd, CancelBetweenParts) {
