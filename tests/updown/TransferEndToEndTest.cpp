@@ -1,9 +1,12 @@
 // Upload and download jobs against the loopback test blog, end to end.
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -14,6 +17,7 @@
 #include "engine/TSimpleConfig.h"
 #include "engine/TransferTexts.h"
 #include "engine/Tdownload.h"
+#include "engine/Tseeddown.h"
 #include "engine/Tupload.h"
 #include "engine/Txmlrpc.h"
 #include "engine/UploadJob.h"
@@ -106,6 +110,33 @@ protected:
     job.Start();
     job.Join();
     downloading_ = nullptr;
+    errorCount_ = job.ErrorCount();
+  }
+
+  // The same file fetched as a seed lists it: straight from its parts.
+  void SeedDownload(const std::vector<std::string>& parts, const std::string& name, std::int64_t size,
+                    std::function<void(Tseeddown&)> setup = {}) {
+    Tseeddown job;
+    job.SetSettings(&settings_);
+    job.SetTarget(target_);
+    job.AddSeedFile({name, size, static_cast<std::int32_t>(parts.size()), 0, parts});
+    job.SetTargetFolder(dir_.path());
+    downloadTarget_ = dir_.file(name);
+    if (setup) setup(job);
+    downloading_ = &job;
+    job.Start();
+    job.Join();
+    downloading_ = nullptr;
+    errorCount_ = job.ErrorCount();
+  }
+
+  // The addresses of every media object, in the order they were stored.
+  std::vector<std::string> MediaUrls() {
+    std::vector<std::string> urls;
+    blog_.WithState([&](BlogState& s) {
+      for (const auto& [id, m] : s.media) urls.push_back(m.url);
+    });
+    return urls;
   }
 
   std::vector<Seen> SeenOf(unsigned message) {
@@ -152,6 +183,7 @@ protected:
   std::string downloadTarget_;
   std::atomic<Tupload*> uploading_{nullptr};
   std::atomic<Tdownload*> downloading_{nullptr};
+  int errorCount_ = 0;
 };
 
 // The index posts as the blog lists them: title and unscrambled header.
@@ -287,6 +319,90 @@ TEST_F(EndToEnd, APartCutWithoutALengthIsNotWhole) {
   Download(ids[0], "back.bin", 3 * kSplit - 5);
   EXPECT_TRUE(test::ReadFile(dir_.file("back.bin")) == test::ReadFile(path));
   EXPECT_FALSE(SeenOf(kMsgDownloadItem).back().record.error);
+}
+
+// A stored file and the same file in a seed are fetched by one flow: every
+// case ends the same way, with the same text, whichever job runs it.
+TEST_F(EndToEnd, StoredFileAndSeedDownloadsEndAlike) {
+  const std::int64_t size = 2 * kSplit + 100;
+  const std::string path = dir_.file("f.bin");
+  test::WriteFile(path, test::PatternBytes(size));
+  const std::string bytes = test::ReadFile(path);
+  const auto ids = Upload({path});
+  ASSERT_EQ(ids.size(), 1u);
+  const std::vector<std::string> parts = MediaUrls();
+  ASSERT_EQ(parts.size(), 3u);
+
+  struct Outcome {
+    bool error;
+    std::string text;
+    int errors;
+    std::size_t notices;
+    bool whole;  // the target holds the stored bytes
+    bool operator==(const Outcome&) const = default;
+  };
+  struct Case {
+    const char* what;
+    std::string name;
+    std::int64_t size;
+    std::function<void()> arrange;  // before the job starts
+    std::function<void()> undo;
+    Outcome expected;
+  };
+  auto fsizeLimit = [](rlim_t bytes) {
+    struct rlimit limit {};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  };
+  std::signal(SIGXFSZ, SIG_IGN);
+  const Case cases[] = {
+      {"whole", "a.bin", size, {}, {}, {false, "", 0, 1, true}},
+      {"stored size wrong", "a.bin", size + 1, {}, {},
+       {true, "받은 파일의 크기(" + FormatThousands(size) + ")가 저장된 크기(" + FormatThousands(size + 1) + ")와 다릅니다.",
+        1, 1, false}},
+      {"bad name", "..", size, {}, {}, {true, kBadFileName, 1, 1, false}},
+      // A write error (here: over the file size limit) ends the file at once, untried again.
+      {"write error", "a.bin", size, [&] { fsizeLimit(kSplit + kSplit / 2); }, [&] { fsizeLimit(RLIM_INFINITY); },
+       {true, dir_.file("a.bin") + " 파일에 쓸 수 없습니다. (" + std::strerror(EFBIG) + ")", 1, 1, false}},
+      // Cancelled while the second part is asked for: reported as cancelled, no failure counted.
+      {"cancel", "a.bin", size,
+       [&] {
+         WrapMedia(2, [this] {
+           if (Tdownload* job = downloading_.load()) job->Cancel(false);
+         });
+       },
+       [&] { WrapMedia(2, {}); }, {true, kDownloadCancelled, 0, 1, false}},
+      // Two whole parts and a bit on disk: only the last part is fetched again.
+      {"resume", "a.bin", size,
+       [&] {
+         test::WriteFile(dir_.file("a.bin"), bytes.substr(0, 2 * kSplit) + "xyz");
+         existAnswer_ = 3;
+       },
+       [&] { existAnswer_ = 0; }, {false, "", 0, 1, true}},
+  };
+  for (const Case& c : cases) {
+    for (bool seed : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (seed ? " (seed)" : " (stored file)"));
+      std::filesystem::remove(dir_.file("a.bin"));
+      ClearSeen();
+      if (c.arrange) c.arrange();
+      if (seed)
+        SeedDownload(parts, c.name, c.size);
+      else
+        Download(ids[0], c.name, c.size);
+      if (c.undo) c.undo();
+      const auto notices = SeenOf(kMsgDownloadItem);
+      ASSERT_FALSE(notices.empty());
+      const Outcome got{notices.back().record.error, notices.back().record.errorText, errorCount_, notices.size(),
+                        test::ReadFile(dir_.file("a.bin")) == bytes};
+      EXPECT_EQ(got.error, c.expected.error);
+      EXPECT_EQ(got.text, c.expected.text);
+      EXPECT_EQ(got.errors, c.expected.errors);
+      EXPECT_EQ(got.notices, c.expected.notices);
+      EXPECT_EQ(got.whole, c.expected.whole);
+    }
+  }
 }
 
 TEST_F(EndToEnd, ExistingTargetActions) {
