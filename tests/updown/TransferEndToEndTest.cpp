@@ -96,30 +96,25 @@ protected:
   void Download(const std::string& postid, const std::string& name, std::int64_t size,
                 std::function<void(Tdownload&)> setup = {}) {
     Tdownload job(Account());
-    job.SetSettings(&settings_);
-    job.SetTarget(target_);
     Tfilerec file;
     file.filename = name;
     file.size = size;
     file.postid = postid;
     job.AddFile(file);
-    job.SetTargetFolder(dir_.path());
-    downloadTarget_ = dir_.file(name);
-    if (setup) setup(job);
-    downloading_ = &job;
-    job.Start();
-    job.Join();
-    downloading_ = nullptr;
-    errorCount_ = job.ErrorCount();
+    Run(job, name, setup);
   }
 
   // The same file fetched as a seed lists it: straight from its parts.
-  void SeedDownload(const std::vector<std::string>& parts, const std::string& name, std::int64_t size,
-                    std::function<void(Tseeddown&)> setup = {}) {
+  void SeedDownload(const std::vector<std::string>& parts, const std::string& name, std::int64_t size) {
     Tseeddown job;
+    job.AddSeedFile({name, size, static_cast<std::int32_t>(parts.size()), 0, parts});
+    Run(job, name, {});
+  }
+
+  // Runs a download job (a seed download is one too) of one file into the test folder.
+  void Run(Tdownload& job, const std::string& name, const std::function<void(Tdownload&)>& setup) {
     job.SetSettings(&settings_);
     job.SetTarget(target_);
-    job.AddSeedFile({name, size, static_cast<std::int32_t>(parts.size()), 0, parts});
     job.SetTargetFolder(dir_.path());
     downloadTarget_ = dir_.file(name);
     if (setup) setup(job);
