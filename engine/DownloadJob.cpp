@@ -1,5 +1,7 @@
 #include "engine/DownloadJob.h"
 
+#include "engine/PartAddresses.h"
+
 namespace mirvanel {
 
 namespace {

@@ -61,6 +61,5 @@ private:
   std::string errorText_;
 };
 
-inline constexpr const char* kNoPartAddresses = "파일주소가 없습니다.";
 
 }  // namespace mirvanel

@@ -1,5 +1,7 @@
 #include "engine/SeedPartSource.h"
 
+#include "engine/PartAddresses.h"
+
 namespace mirvanel {
 
 PartSource::Reply SeedPartSource::Get(const std::string& address, const Body& body) {

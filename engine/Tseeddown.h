@@ -20,6 +20,7 @@ class Tseeddown final : public Tdownload {
 public:
   Tseeddown();
   ~Tseeddown() override;
+  JobKind Kind() const noexcept override { return JobKind::SeedDownload; }
 
   // Set before Start.
   void AddSeedFile(const SeedEntry& entry) { AddFile(DownloadItem{entry.name, entry.size, {}, entry.parts}); }

@@ -64,7 +64,7 @@ protected:
         questions_.push_back(reinterpret_cast<const char*>(lParam));
         return yes_;
       }
-      if (message == kMsgUploadLog) logs_.push_back(reinterpret_cast<const char*>(lParam));
+      if (message == kMsgTransferLog) logs_.push_back(reinterpret_cast<const char*>(lParam));
       seen_.push_back({message, reinterpret_cast<Ttransbase*>(job)->Record().Snapshot(), FileLength(downloadTarget_)});
       if (onNotice_) onNotice_();
       return 0;
