@@ -86,6 +86,7 @@ protected:
     job.Start();
     job.Join();
     uploading_ = nullptr;
+    std::lock_guard cancelled(cancelling_);  // a cancel from the blog's thread has returned
     std::vector<std::string> ids;
     std::lock_guard lock(mutex_);
     for (const auto& s : seen_)
@@ -123,6 +124,7 @@ protected:
     job.Join();
     downloading_ = nullptr;
     errorCount_ = job.ErrorCount();
+    std::lock_guard cancelled(cancelling_);  // a cancel from the blog's thread has returned
   }
 
   // The addresses of every media object, in the order they were stored.
@@ -179,6 +181,7 @@ protected:
   std::atomic<Tupload*> uploading_{nullptr};
   std::atomic<Tdownload*> downloading_{nullptr};
   int errorCount_ = 0;
+  std::mutex cancelling_;  // held by a cancel from the blog's thread
 };
 
 // The index posts as the blog lists them: title and unscrambled header.
@@ -364,6 +367,8 @@ TEST_F(EndToEnd, StoredFileAndSeedDownloadsEndAlike) {
       {"cancel", "a.bin", size,
        [&] {
          WrapMedia(2, [this] {
+           // A hard cancel ends the job at once: the job stays until this call returns.
+           std::lock_guard cancelling(cancelling_);
            if (Tdownload* job = downloading_.load()) job->Cancel(false);
          });
        },
@@ -547,6 +552,8 @@ TEST_F(EndToEnd, ACancelledUploadLeavesNoMark) {
     blog_.RegisterMethod("metaWeblog.newMediaObject", [&](TestBlog& blog, BlogState& s,
                                                           const std::vector<testblog::XmlRpcValue>& p) {
       markDuringUpload = s.FindPost(place)->description;
+      // A hard cancel ends the job at once: the job stays until this call returns.
+      std::lock_guard cancelling(cancelling_);
       if (++stored == 1 && uploading_.load()) uploading_.load()->Cancel(soft);
       return testblog::XmlRpcValue::Obj().Set(
           "url", testblog::XmlRpcValue::Str(blog.StoreMedia(s, "p.tmp", p[3].Member("bits")->text).url));
