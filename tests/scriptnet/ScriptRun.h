@@ -1,0 +1,37 @@
+// Runs a script as the manager window would: a job with a recording window,
+// the given host and temporary folder, until it ends.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "plugin/javascript/core/ScriptSetup.h"
+#include "tests/script/ScriptTestSupport.h"
+
+namespace mirvanel {
+class IPluginHost_V1;
+class Tjob;
+}
+
+namespace mirvanel::test {
+
+struct ScriptRun {
+  IPluginHost_V1* host = nullptr;
+  std::string tempFolder;
+  ScriptSetup setup;
+  // Called on the test's thread once the job runs (to press Stop, say).
+  std::function<void(Tjob&)> whileRunning;
+  std::chrono::seconds timeout{60};
+
+  // The output lines; the last says how the run ended.
+  std::vector<OutputLine> Run(const std::string& script);
+  // The lines' texts, without the first ("실행중...") and the last.
+  static std::vector<std::string> Written(const std::vector<OutputLine>& lines);
+};
+
+// Wraps a body of statements as the script's init function returning true.
+std::string InitScript(const std::string& body);
+
+}  // namespace mirvanel::test
