@@ -1,5 +1,8 @@
 #include "plugin/javascript/core/TAbortList.h"
 
+#include "plugin/javascript/core/TJSEngine.h"
+#include "plugin/javascript/core/Tjob.h"
+
 namespace mirvanel {
 
 TAbortList::Handle TAbortList::Add(Action action) {
@@ -24,6 +27,12 @@ void TAbortList::Run() {
 bool TAbortList::Aborted() const {
   std::lock_guard lock(mutex_);
   return aborted_;
+}
+
+TAbortList* TAbortList::OfRun(JSContext* cx) {
+  TJSEngine* engine = TJSEngine::FromContext(cx);
+  Tjob* job = engine ? engine->job() : nullptr;
+  return job ? &job->blog().aborts() : nullptr;
 }
 
 TAbortScope::TAbortScope(TAbortList* list, TAbortList::Action action) : list_(list) {

@@ -7,6 +7,8 @@
 #include <list>
 #include <mutex>
 
+struct JSContext;
+
 namespace mirvanel {
 
 class TAbortList {
@@ -19,6 +21,10 @@ public:
   void Remove(Handle handle);
   void Run();
   bool Aborted() const;
+
+  // The list of the run a native serves; none outside a run (a script read
+  // for the list), where natives that wait do nothing.
+  static TAbortList* OfRun(JSContext* cx);
 
 private:
   mutable std::mutex mutex_;
