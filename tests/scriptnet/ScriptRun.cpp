@@ -2,13 +2,34 @@
 
 #include <gtest/gtest.h>
 
+#include "plugin/javascript/core/ScriptNetObjects.h"
+#include "plugin/javascript/core/TJSObject.h"
 #include "plugin/javascript/core/Tjob.h"
 
 namespace mirvanel::test {
 
+namespace {
+
+class InterceptingTarget final : public MessageTarget {
+public:
+  InterceptingTarget(std::shared_ptr<MessageTarget> inner, decltype(ScriptRun::intercept) intercept)
+      : inner_(std::move(inner)), intercept_(std::move(intercept)) {}
+  LResult send(unsigned message, WParam wParam, LParam lParam, LResult defaultResult) override {
+    LResult result = defaultResult;
+    if (intercept_ && intercept_(message, wParam, lParam, result)) return result;
+    return inner_->send(message, wParam, lParam, defaultResult);
+  }
+
+private:
+  std::shared_ptr<MessageTarget> inner_;
+  decltype(ScriptRun::intercept) intercept_;
+};
+
+}  // namespace
+
 std::vector<OutputLine> ScriptRun::Run(const std::string& script) {
   RecordingWindow window;
-  Tjob job(window.target(), script, std::string(), setup);
+  Tjob job(std::make_shared<InterceptingTarget>(window.target(), intercept), script, std::string(), setup);
   window.setJob(&job);
   job.blog().SetHost(host);
   job.blog().SetTempFolder(tempFolder);
@@ -22,6 +43,16 @@ std::vector<std::string> ScriptRun::Written(const std::vector<OutputLine>& lines
   std::vector<std::string> out;
   for (std::size_t i = 1; i + 1 < lines.size(); ++i) out.push_back(lines[i].text);
   return out;
+}
+
+bool AddTestFactories(TJSEngine& engine) {
+  auto* myutil = new TJSObject(engine, nullptr, "myutil");
+  auto* window = new TJSObject(engine, nullptr, "window");
+  return myutil->defineFunctions({{"newfile", ScriptNetObjects::newfile, 0},
+                                  {"newftp", ScriptNetObjects::newftp, 0},
+                                  {"newxmlparser", ScriptNetObjects::newxmlparser, 0},
+                                  {"newimage", ScriptNetObjects::newimage, 0}}) &&
+         window->defineFunctions({{"newlistview", ScriptNetObjects::newlistview, 0}});
 }
 
 std::string InitScript(const std::string& body) {

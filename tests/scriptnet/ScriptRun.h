@@ -24,12 +24,19 @@ struct ScriptRun {
   // Called on the test's thread once the job runs (to press Stop, say).
   std::function<void(Tjob&)> whileRunning;
   std::chrono::seconds timeout{60};
+  // Answers a message before the recording window sees it (true = handled).
+  std::function<bool(unsigned message, WParam wParam, LParam lParam, LResult& result)> intercept;
 
   // The output lines; the last says how the run ended.
   std::vector<OutputLine> Run(const std::string& script);
   // The lines' texts, without the first ("실행중...") and the last.
   static std::vector<std::string> Written(const std::vector<OutputLine>& lines);
 };
+
+// Stands in for myutil and window until they carry the factories: the
+// globals myutil (newfile, newftp, newxmlparser, newimage) and window
+// (newlistview).
+bool AddTestFactories(TJSEngine& engine);
 
 // Wraps a body of statements as the script's init function returning true.
 std::string InitScript(const std::string& body);

@@ -424,11 +424,15 @@ bool Tjsblog::logined() const {
     host_->GetApiUrl(&url);
     yes = url && !Trim(url).empty();
   };
-  if (mainThreadCall_)
-    mainThreadCall_(ask);
-  else
-    ask();
+  RunOnMainThread(ask);
   return yes;
+}
+
+void Tjsblog::RunOnMainThread(const std::function<void()>& call) const {
+  if (mainThreadCall_)
+    mainThreadCall_(call);
+  else
+    call();
 }
 
 }  // namespace mirvanel

@@ -45,6 +45,9 @@ public:
   // plug-in), from which the blog service is asked for at once.
   void SetHost(IPluginHost_V1* host);
   void SetMainThreadCall(MainThreadCall call) { mainThreadCall_ = std::move(call); }
+  IPluginHost_V1* Host() const { return host_; }
+  // Job thread: runs call where the host may be asked (the window's thread).
+  void RunOnMainThread(const std::function<void()>& call) const;
   // The manager's temporary folder, where fetched pictures wait for upload.
   void SetTempFolder(std::string folder) { tempFolder_ = std::move(folder); }
 
