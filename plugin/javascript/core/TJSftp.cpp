@@ -66,10 +66,6 @@ std::size_t WriteToString(char* data, std::size_t size, std::size_t n, void* out
   return size * n;
 }
 
-std::size_t WriteToFile(char* data, std::size_t size, std::size_t n, void* file) {
-  return std::fwrite(data, size, n, static_cast<std::FILE*>(file));
-}
-
 std::size_t ReadFromFile(char* data, std::size_t size, std::size_t n, void* file) {
   std::size_t got = std::fread(data, size, n, static_cast<std::FILE*>(file));
   return std::ferror(static_cast<std::FILE*>(file)) ? CURL_READFUNC_ABORT : got;
@@ -405,14 +401,25 @@ int TJSftp::Command(const std::string& command) {
   return watchedCode_ > 0 ? watchedCode_ : 0;
 }
 
+// The local file is opened only once data comes (or the transfer ends well),
+// so a failed retrieve leaves an existing file as it was.
 bool TJSftp::RetrieveFile(const std::string& name) {
   if (!curl_ || !IsSafe(name) || directFile_.empty()) return false;
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(directFile_.c_str(), "wb"));
-  if (!file) return false;
+  struct Target {
+    std::string path;
+    std::unique_ptr<std::FILE, FileCloser> file;
+    bool Open() {
+      if (!file) file.reset(std::fopen(path.c_str(), "wb"));
+      return file != nullptr;
+    }
+  } target{directFile_, nullptr};
   Prepare(UrlOf(PathOf(name), false));
-  curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, &WriteToFile);
-  curl_easy_setopt(curl_, CURLOPT_WRITEDATA, file.get());
-  return Perform() && std::fflush(file.get()) == 0;
+  curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, +[](char* data, std::size_t size, std::size_t n, void* t) {
+    auto* target = static_cast<Target*>(t);
+    return target->Open() ? std::fwrite(data, size, n, target->file.get()) : 0;
+  });
+  curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &target);
+  return Perform() && target.Open() && std::fflush(target.file.get()) == 0;
 }
 
 bool TJSftp::StoreFile(const std::string& name) {
