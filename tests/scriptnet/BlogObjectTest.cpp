@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <regex>
 #include <thread>
 
@@ -232,6 +233,22 @@ TEST_F(BlogObject, LongPostSurvivesReadAndEdit) {
       "document.writeln(blog.result.length);\n");
   EXPECT_EQ(out, (std::vector<std::string>{"|1000", std::to_string(characters)}));
   EXPECT_EQ(OnlyPost().description, body);
+}
+
+TEST_F(BlogObject, FetchedFilesStayInTheTemporaryFolder) {
+  const std::string pic = Quoted(blog.Url("/pic/a.png"));
+  struct Case {
+    std::string name;      // as the script gives it
+    std::string uploaded;  // the name the blog receives
+  } cases[] = {{"../../밖.png", "../../밖.png"}, {"..", ".."}, {" a/b/c.png ", "a/b/c.png"}, {"", "a.png"}};
+  for (const Case& c : cases) {
+    auto out = Written("blog.newmediaobject(" + Quoted(c.name) + ", " + pic + "); document.writeln(blog.result);");
+    ASSERT_EQ(out.size(), 1u) << c.name;
+    EXPECT_EQ(MediaBytes(out[0]), PngBytes()) << c.name;
+    blog.WithState([&](testblog::BlogState& s) { EXPECT_EQ(s.media.rbegin()->second.name, c.uploaded); });
+    EXPECT_TRUE(FilesIn(temp.path()).empty()) << c.name;
+  }
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(temp.path()).parent_path().parent_path() / "밖.png"));
 }
 
 TEST_F(BlogObject, FieldsFollowTheRecordsLimits) {

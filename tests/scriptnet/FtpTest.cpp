@@ -10,7 +10,10 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 
+#include "common/net/TcpSocket.h"
+#include "plugin/javascript/core/Tjob.h"
 #include "tests/scriptnet/ScriptRun.h"
 #include "tests/support/TestSupport.h"
 
@@ -134,6 +137,24 @@ TEST_F(Ftp, NamesAndCommandsWithLineBreaksAreRefused) {
       "document.writeln(sent.filter(function(s) { return /DELE|MKD|RNFR|RNTO/.test(s); }).length);\n");
   EXPECT_EQ(out, (std::vector<std::string>{"0,0,false,false,false,false,-1,", "0"}));
   EXPECT_EQ(test::ReadFile(root.file("keep")), "k");
+}
+
+TEST_F(Ftp, StopEndsAWaitForASilentServer) {
+  net::TcpSocket silent;
+  ASSERT_TRUE(silent.Listen("127.0.0.1", "0"));
+  ScriptRun run;
+  run.setup.addGlobals = [](TJSEngine& engine) { return test::AddTestFactories(engine); };
+  std::chrono::steady_clock::time_point stoppedAt;
+  run.whileRunning = [&](Tjob& job) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    stoppedAt = std::chrono::steady_clock::now();
+    job.stop();
+    EXPECT_TRUE(job.waitFinished(std::chrono::seconds(2)));
+  };
+  auto lines = run.Run(InitScript("var ftp = myutil.newftp(); ftp.targethost = '127.0.0.1'; ftp.targetport = '" +
+                                  std::to_string(silent.LocalPort()) + "'; ftp.login();"));
+  EXPECT_LT(std::chrono::steady_clock::now() - stoppedAt, std::chrono::seconds(1));
+  EXPECT_EQ(lines.back().text, "중지 하였습니다.");
 }
 
 }  // namespace

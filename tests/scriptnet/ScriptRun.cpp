@@ -48,11 +48,8 @@ std::vector<std::string> ScriptRun::Written(const std::vector<OutputLine>& lines
 bool AddTestFactories(TJSEngine& engine) {
   auto* myutil = new TJSObject(engine, nullptr, "myutil");
   auto* window = new TJSObject(engine, nullptr, "window");
-  return myutil->defineFunctions({{"newfile", ScriptNetObjects::newfile, 0},
-                                  {"newftp", ScriptNetObjects::newftp, 0},
-                                  {"newxmlparser", ScriptNetObjects::newxmlparser, 0},
-                                  {"newimage", ScriptNetObjects::newimage, 0}}) &&
-         window->defineFunctions({{"newlistview", ScriptNetObjects::newlistview, 0}});
+  return myutil->defineFunctions(ScriptNetObjects::MyutilFunctions()) &&
+         window->defineFunctions(ScriptNetObjects::WindowFunctions());
 }
 
 std::string InitScript(const std::string& body) {

@@ -1,12 +1,13 @@
 // What the network, file, XML, picture and list objects add to a script
 // engine, in one place: the global myhttp, and the factories that myutil
-// (newfile, newftp, newxmlparser, newimage) and window (newlistview) list in
-// their function tables. Each factory gives null outside a run.
+// (newfile, newxmlparser, newftp, newimage) and window (newlistview) carry
+// among their functions. Each factory gives null outside a run.
 #pragma once
 
-#include <jsapi.h>
+#include <vector>
 
 #include "plugin/javascript/core/TJSFileopen.h"
+#include "plugin/javascript/core/TJSObject.h"
 #include "plugin/javascript/core/TJSftp.h"
 #include "plugin/javascript/core/TJSimage.h"
 #include "plugin/javascript/core/TJSlistview.h"
@@ -16,11 +17,13 @@
 namespace mirvanel {
 
 struct ScriptNetObjects {
-  static constexpr JSNative newfile = &TJSFileopen::New;
-  static constexpr JSNative newftp = &TJSftp::New;
-  static constexpr JSNative newxmlparser = &TJSxmlparser::New;
-  static constexpr JSNative newimage = &TJSimage::New;
-  static constexpr JSNative newlistview = &TJSlistview::New;
+  static std::vector<TJSObject::FunctionSpec> MyutilFunctions() {
+    return {{"newfile", &TJSFileopen::New, 0},
+            {"newxmlparser", &TJSxmlparser::New, 0},
+            {"newftp", &TJSftp::New, 0},
+            {"newimage", &TJSimage::New, 0}};
+  }
+  static std::vector<TJSObject::FunctionSpec> WindowFunctions() { return {{"newlistview", &TJSlistview::New, 0}}; }
 
   // The global myhttp, backed by the manager window's client.
   static bool AddGlobals(TJSEngine& engine, Tmyhttp& http) { return Tmyhttp::Add(engine, http); }

@@ -1,6 +1,8 @@
 #include "plugin/javascript/core/TJSftp.h"
 
 #include <curl/curl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <js/Conversions.h>
 #include <js/PropertyAndElement.h>
@@ -343,9 +345,39 @@ void TJSftp::Prepare(const std::string& url) {
   curl_easy_setopt(curl_, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(curl_, CURLOPT_XFERINFOFUNCTION, &TJSftp::OnProgress);
   curl_easy_setopt(curl_, CURLOPT_XFERINFODATA, this);
+  curl_easy_setopt(curl_, CURLOPT_OPENSOCKETFUNCTION, &TJSftp::OpenSocket);
+  curl_easy_setopt(curl_, CURLOPT_OPENSOCKETDATA, this);
+  curl_easy_setopt(curl_, CURLOPT_CLOSESOCKETFUNCTION, &TJSftp::CloseSocket);
+  curl_easy_setopt(curl_, CURLOPT_CLOSESOCKETDATA, this);
 }
 
-bool TJSftp::Perform() { return curl_ && !targethost.empty() && curl_easy_perform(curl_) == CURLE_OK; }
+bool TJSftp::Perform() {
+  if (!curl_ || targethost.empty()) return false;
+  TAbortScope abort(cx_ ? TAbortList::OfRun(cx_) : nullptr, [this] { ShutSockets(); });
+  return curl_easy_perform(curl_) == CURLE_OK;
+}
+
+int TJSftp::OpenSocket(void* selfPtr, int, curl_sockaddr* address) {
+  auto* self = static_cast<TJSftp*>(selfPtr);
+  int fd = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+  if (fd < 0) return CURL_SOCKET_BAD;
+  std::lock_guard lock(self->socketsMutex_);
+  self->sockets_.insert(fd);
+  return fd;
+}
+
+int TJSftp::CloseSocket(void* selfPtr, int fd) {
+  auto* self = static_cast<TJSftp*>(selfPtr);
+  // Closed under the lock: a stop must never shut a number reused meanwhile.
+  std::lock_guard lock(self->socketsMutex_);
+  self->sockets_.erase(fd);
+  return ::close(fd);
+}
+
+void TJSftp::ShutSockets() {
+  std::lock_guard lock(socketsMutex_);
+  for (int fd : sockets_) ::shutdown(fd, SHUT_RDWR);
+}
 
 bool TJSftp::Quote(const std::vector<std::string>& commands) {
   for (const std::string& c : commands)

@@ -8,12 +8,15 @@
 #include <jsapi.h>
 
 #include <cstdint>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "plugin/javascript/core/TJSMadeObject.h"
 
 typedef void CURL;
+struct curl_sockaddr;
 
 namespace mirvanel {
 
@@ -63,6 +66,11 @@ public:
 private:
   static int OnDebug(CURL*, int type, char* data, std::size_t size, void* self);
   static int OnProgress(void* self, std::int64_t, std::int64_t, std::int64_t, std::int64_t);
+  static int OpenSocket(void* self, int purpose, struct curl_sockaddr* address);
+  static int CloseSocket(void* self, int fd);
+  // Stop (from the main thread): every socket of the handle is shut, so a
+  // wait inside libcurl ends at once.
+  void ShutSockets();
   void Status(bool response, const std::string& line);
 
   // The handle made ready for one operation (connection kept).
@@ -81,6 +89,8 @@ private:
   int watchedCode_ = 0;
   bool watching_ = false;
   bool failedHook_ = false;
+  std::mutex socketsMutex_;
+  std::set<int> sockets_;  // under socketsMutex_
   JSContext* cx_ = nullptr;
   JSObject* const* self_ = nullptr;
 };
