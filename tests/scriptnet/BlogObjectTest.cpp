@@ -23,27 +23,18 @@
 using namespace mirvanel;
 using namespace std::chrono_literals;
 using test::InitScript;
+using test::kDone;
+using test::kStopped;
+using test::Quoted;
 using test::ScriptRun;
 using testblog::TestBlog;
 
 namespace {
 
-const std::string kDone = "실행이 모두 완료되었습니다.";
-const std::string kStopped = "중지 하였습니다.";
-
 // A tiny PNG header is all the picture reader needs.
 std::string PngBytes() {
   std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x20\0\0\0\x10\x08\x02\0\0\0", 29);
   return png + std::string(100, 'x');
-}
-
-std::string Quoted(const std::string& text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "\"";
 }
 
 std::vector<std::string> FilesIn(const std::string& folder) {

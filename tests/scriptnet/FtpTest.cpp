@@ -21,20 +21,12 @@ extern char** environ;
 
 using namespace mirvanel;
 using test::InitScript;
+using test::kDone;
+using test::kStopped;
+using test::Quoted;
 using test::ScriptRun;
 
 namespace {
-
-const std::string kDone = "실행이 모두 완료되었습니다.";
-
-std::string Quoted(const std::string& text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "\"";
-}
 
 // pyftpdlib serving a folder; it stops when its input pipe closes.
 class FtpServer {
@@ -154,7 +146,7 @@ TEST_F(Ftp, StopEndsAWaitForASilentServer) {
   auto lines = run.Run(InitScript("var ftp = myutil.newftp(); ftp.targethost = '127.0.0.1'; ftp.targetport = '" +
                                   std::to_string(silent.LocalPort()) + "'; ftp.login();"));
   EXPECT_LT(std::chrono::steady_clock::now() - stoppedAt, std::chrono::seconds(1));
-  EXPECT_EQ(lines.back().text, "중지 하였습니다.");
+  EXPECT_EQ(lines.back().text, kStopped);
 }
 
 }  // namespace

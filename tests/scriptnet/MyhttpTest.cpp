@@ -15,24 +15,13 @@
 using namespace mirvanel;
 using namespace std::chrono_literals;
 using test::InitScript;
+using test::kDone;
+using test::kStopped;
+using test::Quoted;
 using test::ScriptRun;
 using testblog::TestBlog;
 
 namespace {
-
-const std::string kDone = "실행이 모두 완료되었습니다.";
-const std::string kStopped = "중지 하였습니다.";
-
-std::string Quoted(const std::string& text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    if (c == '\r') out += "\\r";
-    else if (c == '\n') out += "\\n";
-    else out += c;
-  }
-  return out + "\"";
-}
 
 std::string Bytes(std::size_t n) {
   std::string b(n, '\0');

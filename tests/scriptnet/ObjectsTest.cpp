@@ -18,20 +18,12 @@
 
 using namespace mirvanel;
 using test::InitScript;
+using test::kDone;
+using test::kStopped;
+using test::Quoted;
 using test::ScriptRun;
 
 namespace {
-
-const std::string kDone = "실행이 모두 완료되었습니다.";
-
-std::string Quoted(const std::string& text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "\"";
-}
 
 std::string B(std::initializer_list<int> bytes) {
   std::string s;

@@ -52,6 +52,20 @@ bool AddTestFactories(TJSEngine& engine) {
          window->defineFunctions(ScriptNetObjects::WindowFunctions());
 }
 
+std::string Quoted(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    if (c == '\r')
+      out += "\\r";
+    else if (c == '\n')
+      out += "\\n";
+    else
+      out += c;
+  }
+  return out + "\"";
+}
+
 std::string InitScript(const std::string& body) {
   return "var plug_zentrava = { init: function(blog) {\n" + body + "\nreturn true; } };\n";
 }

@@ -38,6 +38,13 @@ struct ScriptRun {
 // (newlistview).
 bool AddTestFactories(TJSEngine& engine);
 
+// The last lines of a run that went through, and of one the user stopped.
+inline const std::string kDone = "실행이 모두 완료되었습니다.";
+inline const std::string kStopped = "중지 하였습니다.";
+
+// A text as a script's string literal.
+std::string Quoted(const std::string& text);
+
 // Wraps a body of statements as the script's init function returning true.
 std::string InitScript(const std::string& body);
 

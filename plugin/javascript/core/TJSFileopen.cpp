@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "common/Base64.h"
+#include "platform/FileIO.h"
 #include "plugin/javascript/core/JSConvert.h"
 #include "plugin/javascript/core/TAbortList.h"
 #include "plugin/javascript/core/TJSEngine.h"
@@ -184,17 +185,7 @@ bool TJSFileopen::Read(std::int64_t count, std::string& out) {
   return true;
 }
 
-bool TJSFileopen::Write(const std::string& bytes) {
-  if (fd_ < 0) return false;
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t w = ::write(fd_, bytes.data() + done, bytes.size() - done);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    done += static_cast<std::size_t>(w);
-  }
-  return true;
-}
+bool TJSFileopen::Write(const std::string& bytes) { return fd_ >= 0 && WriteAll(fd_, bytes.data(), bytes.size()); }
 
 std::int64_t TJSFileopen::Size() const {
   struct stat st;

@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 
+#include "common/TextHelpers.h"
 #include "plugin/javascript/core/JSConvert.h"
 #include "plugin/javascript/core/TAbortList.h"
 #include "plugin/javascript/core/TJSEngine.h"
@@ -28,19 +29,11 @@ const JSClass kFtpClass = {"TJSftp", TJSMadeObject::kClassFlags, &TJSMadeObject:
 // A name or command with a line break or NUL would smuggle a command of its own.
 bool IsSafe(const std::string& text) { return text.find_first_of(std::string("\r\n\0", 3)) == std::string::npos; }
 
+// Every byte but letters, digits and "/" escaped, as the address's path.
 std::string Escaped(const std::string& path) {
-  static const char* kHex = "0123456789ABCDEF";
   std::string out;
-  for (unsigned char c : path) {
-    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
+  URLEncode(path, false, out);
+  return ReplaceAll(out, "%2F", "/");
 }
 
 // "/a/./b/../c" → "/a/c"; always absolute, no trailing "/" but for the root.

@@ -13,6 +13,7 @@
 #include "common/FileHelpers.h"
 #include "common/RecordText.h"
 #include "common/TextHelpers.h"
+#include "platform/FileIO.h"
 #include "plugin/javascript/core/TImageInfo.h"
 
 namespace mirvanel {
@@ -91,17 +92,6 @@ std::string CleanFileName(const std::string& name) {
   last.erase(std::remove(last.begin(), last.end(), '\0'), last.end());
   if (last.empty() || last == "." || last == "..") RandomChar(12, last);
   return last;
-}
-
-bool WriteAll(int fd, const char* data, std::int64_t n) {
-  while (n > 0) {
-    ssize_t w = ::write(fd, data, static_cast<std::size_t>(n));
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    data += w;
-    n -= w;
-  }
-  return true;
 }
 
 void StopProgress(void* context, std::int64_t, std::int64_t, std::uint8_t* cancel) noexcept {
@@ -369,7 +359,7 @@ std::string Tjsblog::Fetch(const std::string& url, const std::string& baseName) 
     writeFailed = false;
     http_.Sock->OnDataReceived = [&](net::TcpSocket&, const char* data, std::int64_t length) {
       if (http_.ResultCode != 200 || writeFailed) return;
-      if (!WriteAll(fd, data, length)) {
+      if (!WriteAll(fd, data, static_cast<std::size_t>(length))) {
         writeFailed = true;
         http_.Abort();
       }

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "common/Base64.h"
+#include "platform/FileIO.h"
 #include "plugin/javascript/core/JSConvert.h"
 #include "plugin/javascript/core/TAbortList.h"
 #include "plugin/javascript/core/TJSEngine.h"
@@ -90,17 +91,6 @@ std::string LossyUtf8(const std::string& bytes) {
     }
   }
   return out;
-}
-
-bool WriteAll(int fd, const char* data, std::int64_t n) {
-  while (n > 0) {
-    ssize_t w = ::write(fd, data, static_cast<std::size_t>(n));
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    data += w;
-    n -= w;
-  }
-  return true;
 }
 
 using BlockSink = std::function<void(net::TcpSocket& sock, const char* data, std::int64_t length)>;
@@ -215,7 +205,7 @@ bool GetFile(JSContext* cx, unsigned argc, JS::Value* vp) {
     h->http.Reset();
     bool ok = Send(cx, *h, "GET", url, [&](net::TcpSocket& sock, const char* data, std::int64_t n) {
       if (ended) return;
-      if (!open() || !WriteAll(fd, data, n)) return end(sock);
+      if (!open() || !WriteAll(fd, data, static_cast<std::size_t>(n))) return end(sock);
       h->received += n;
       if (!hook) return;
       length.set(static_cast<std::int32_t>(n));
