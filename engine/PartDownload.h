@@ -16,11 +16,9 @@
 #include <string_view>
 #include <vector>
 
-namespace mirvanel {
+#include "common/WindowMessages.h"
 
-inline constexpr unsigned kMsgDownloadItem = 2026;  // wParam the job, lParam 0
-inline constexpr unsigned kMsgFileExists = 2034;    // wParam the job, lParam the target path
-inline constexpr unsigned kMsgQuestion = 2044;      // wParam the job, lParam the question; 1 yes
+namespace mirvanel {
 
 inline constexpr const char* kResumeUnknownQuestion =
     "분할크기를 확인할수 없어 이어받기가 지원되지 않습니다. 그냥 덮어 씌우시겠습니까?";

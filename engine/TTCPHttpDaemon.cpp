@@ -34,7 +34,11 @@ TTCPHttpDaemon::~TTCPHttpDaemon() { Wait(); }
 std::int32_t TTCPHttpDaemon::ServerPort() { return gServerPort.load(); }
 
 void TTCPHttpDaemon::Start() {
-  if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+  if (thread_.joinable()) return;
+  thread_ = std::thread([this] {
+    Run();  // sets finished_ on every way out
+    if (onFinished_) onFinished_();
+  });
 }
 
 void TTCPHttpDaemon::Terminate() {

@@ -6,11 +6,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
 #include <thread>
 
+#include "common/WindowMessages.h"
 #include "common/net/TcpSocket.h"
 #include "platform/MessageTarget.h"
 
@@ -19,7 +21,6 @@ namespace mirvanel {
 class TSimpleConfig;
 class TTCPHttpThrd;
 
-inline constexpr unsigned kMsgSeedServerPort = 11025;
 inline constexpr int kSeedServerDefaultPort = 10024;
 
 class TTCPHttpDaemon {
@@ -36,6 +37,10 @@ public:
   TTCPHttpDaemon(const TTCPHttpDaemon&) = delete;
   TTCPHttpDaemon& operator=(const TTCPHttpDaemon&) = delete;
 
+  // Called once on the listening thread as its last act, after Finished()
+  // became true (also when no server was wanted); it must not block. Set
+  // before Start.
+  void SetOnFinished(std::function<void()> onFinished) { onFinished_ = std::move(onFinished); }
   void Start();
   // Asks the server to stop and aborts every connection; returns at once.
   void Terminate();
@@ -60,6 +65,7 @@ private:
   const TSimpleConfig& config_;
   int defaultPort_;
 
+  std::function<void()> onFinished_;
   std::thread thread_;
   std::atomic<bool> terminated_{false};
   std::atomic<bool> finished_{false};

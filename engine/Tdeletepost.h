@@ -7,7 +7,6 @@
 
 namespace mirvanel {
 
-inline constexpr unsigned kMsgDeleteDone = 2027;  // wParam the job, lParam 0
 
 class Tdeletepost final : public Tpostjob {
 public:

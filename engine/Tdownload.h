@@ -18,6 +18,7 @@ class Tdownload : public Ttransbase {
 public:
   explicit Tdownload(TtransAccount account);
   ~Tdownload() override;
+  JobKind Kind() const noexcept override { return JobKind::Download; }
 
   // --- Set by the creator before Start ---
   // A catalogue file; its name, size and index post are copied.

@@ -8,7 +8,6 @@
 
 namespace mirvanel {
 
-inline constexpr unsigned kMsgMoveDone = 2028;  // wParam the job, lParam 0
 
 class Tmovepost final : public Tpostjob {
 public:

@@ -20,7 +20,7 @@ int Tseeddown::RetrySeconds() { return Settings().c_upload_retrytime.load(); }
 
 bool Tseeddown::AskYesNo(const std::string& question) {
   if (!Target()) return false;
-  return Target()->send(kMsgYesNo, reinterpret_cast<WParam>(this), reinterpret_cast<LParam>(question.c_str()), 0) != 0;
+  return Target()->send(kMsgQuestion, reinterpret_cast<WParam>(this), reinterpret_cast<LParam>(question.c_str()), 0) != 0;
 }
 
 void Tseeddown::OnData(std::uint8_t* data, std::int32_t count, std::int64_t position) {

@@ -12,14 +12,11 @@
 
 namespace mirvanel {
 
-// Messages to the target window besides the frame's 2026.
-inline constexpr unsigned kMsgFileExists = 2034;  // lParam the path; the answer is the action
-inline constexpr unsigned kMsgYesNo = 2044;       // lParam the question; nonzero = yes
-
 class Tseeddown final : public Ttransbase, private SeedDownloadHost {
 public:
   Tseeddown();
   ~Tseeddown() override;
+  JobKind Kind() const noexcept override { return JobKind::SeedDownload; }
 
   // Set before Start.
   void AddSeedFile(const SeedEntry& entry) { files_.push_back(entry); }

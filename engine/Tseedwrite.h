@@ -13,8 +13,6 @@
 
 namespace mirvanel {
 
-inline constexpr unsigned kMsgSeedWritten = 2030;  // wParam the job; not sent for previews or when cancelled
-inline constexpr unsigned kMsgBalloon = 2033;      // wParam the text, lParam 2
 
 class Tseedwrite final : public Ttransbase, private SeedWriterHost {
 public:

@@ -25,7 +25,6 @@ namespace mirvanel {
 class Ttistory;
 struct TBlogExportPost;
 
-inline constexpr unsigned kMsgRebuildDone = 2029;  // wParam the job, lParam 0
 
 class Tsyncpost final : public Ttransbase {
 public:

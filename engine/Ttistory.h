@@ -20,6 +20,7 @@
 
 #include "common/PluginInterfaces.h"
 #include "common/RefCount.h"
+#include "common/WindowMessages.h"
 #include "common/httpupload/THTTPSend2.h"
 #include "engine/ESqliteError.h"
 #include "engine/TAdminLogin.h"
@@ -53,11 +54,6 @@ class Ttistory final : public ICategoryListPlugin_V1, public IFileListPlugin_V1 
 public:
   static constexpr int kBusyTimeoutMs = 1000;
   static constexpr int kSearchLimit = 500;
-  // Sent to the login window when the account has several blogs and none
-  // matches the API address: wParam points at a std::vector<std::string> of
-  // their addresses (valid during the call); the result is the chosen index,
-  // anything else means no choice.
-  static constexpr unsigned kChooseBlogMessage = 2026;
   static constexpr const char* kNoBlogIdText =
       "BlogID 값이 없습니다.\r\n해당블로그 BlogAPI가 ON되어 있는지 확인해주세요.";
 
@@ -156,6 +152,17 @@ public:
 
   // on: begin a transaction unless one is open; off: commit unless none is.
   void SetTransaction(bool on);
+
+  // Where catalogue backups go: "backup" beside the catalogue (the data
+  // folder's, for the program's own).
+  std::string BackupFolder() const;
+  // Copies the catalogue into the backup folder (made when missing) as
+  // "main_yyyy-mm-dd.db" for today's local date, or "main_yyyy-mm-dd[n].db"
+  // with the first free n, through SQLite's online backup under the
+  // catalogue lock: the copy holds the last committed state even while a
+  // transaction is open. Returns its path; on failure "" with error set and
+  // no file left, and the caller must not go on to replace rows.
+  std::string BackupCatalogue(std::string& error);
 
   // --- Blog admin side and post-level operations (GUI thread) ---
   static constexpr const char* kBadIndexPostText = "데이터가 잘못되었습니다.";

@@ -123,7 +123,7 @@ void Ttistory::GetUsersBlogs(MessageTarget* window, std::string& error) {
   if (found.blogid.empty() && urls.size() > 1) {
     // Asked without the request lock held: the user takes their time, and
     // may cancel, which aborts through AbortRequest.
-    LResult choice = window ? window->send(kChooseBlogMessage, reinterpret_cast<WParam>(&urls), 0, -1) : -1;
+    LResult choice = window ? window->send(kMsgChooseBlog, reinterpret_cast<WParam>(&urls), 0, -1) : -1;
     if (choice < 0 || choice >= static_cast<LResult>(urls.size())) {
       keep(found);
       return;  // no choice: no blog, and nothing to report

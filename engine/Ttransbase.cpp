@@ -59,6 +59,12 @@ void Ttransbase::Run() {
   }
   hooks_.clear();
   finished_.store(true, std::memory_order_release);
+  if (!onFinished_) return;
+  try {
+    onFinished_(this);
+  } catch (...) {
+    // Nothing on this thread could report it.
+  }
 }
 
 void Ttransbase::Cancel(bool soft) {

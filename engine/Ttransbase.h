@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "common/ComPtr.h"
+#include "common/WindowMessages.h"
 #include "common/httpupload/THTTPSend2.h"
 #include "engine/CancelSignal.h"
 #include "engine/TAdminLogin.h"
@@ -34,9 +35,7 @@ namespace mirvanel {
 class TPluginList;
 struct TtistoryAccount;
 
-// Messages the frame sends.
-inline constexpr unsigned kMsgStatusText = 2026;  // to the target: wParam the job, lParam the text
-inline constexpr unsigned kMsgRawLog = 2034;      // to the log sink: wParam kRawLogTitle, lParam the log
+// The title of the raw HTTP log entries (kMsgRawLog).
 inline constexpr const char* kRawLogTitle = "Trans Raw HTTP";
 
 // HEADs an attachment address: a Location (resolved against the address and
@@ -58,6 +57,9 @@ struct TtransAccount {
   static TtransAccount From(const TtistoryAccount& account);
 };
 
+// What a job is, for the windows that count and colour transfers by kind.
+enum class JobKind { Upload, Download, SeedDownload, Other };
+
 class Ttransbase {
 public:
   using THTTPSend2 = httpupload::THTTPSend2;
@@ -73,6 +75,9 @@ public:
   Ttransbase(const Ttransbase&) = delete;
   Ttransbase& operator=(const Ttransbase&) = delete;
 
+  // Upload, download and seed download jobs say so; every other job is Other.
+  virtual JobKind Kind() const noexcept { return JobKind::Other; }
+
   // --- Set by the creator before Start ---
   // The window that receives 2026 and the subclass's messages.
   void SetTarget(std::shared_ptr<MessageTarget> target) { target_ = std::move(target); }
@@ -84,6 +89,12 @@ public:
   // Read live while the job runs; the program's settings unless set. The
   // settings object outlives every job.
   void SetSettings(const TSimpleConfig* settings) { settings_ = settings; }
+  // The end notification: called once on the job's thread as its very last
+  // act, after Execute has returned (finished, failed or cancelled alike) and
+  // Finished() is true; the job touches nothing of itself afterwards. It must
+  // not block: a window queues it for its own thread. A job never started
+  // never calls it.
+  void SetOnFinished(std::function<void(Ttransbase*)> onFinished) { onFinished_ = std::move(onFinished); }
 
   // Runs Execute on a new thread; a second call does nothing.
   void Start();
@@ -179,6 +190,7 @@ private:
   std::shared_ptr<const TPluginList> plugins_;
   std::shared_ptr<TransferClock> clock_;
   const TSimpleConfig* settings_;
+  std::function<void(Ttransbase*)> onFinished_;
 
   CancelSignal cancel_;
   std::atomic<bool> finished_{false};

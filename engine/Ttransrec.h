@@ -26,6 +26,15 @@ struct TtransrecData {
   std::string errorText;        // error or retry text of the current item
   std::int32_t partSize = 0;    // bytes of the part in work
   std::int32_t reserved = 0;
+
+  // The transfer view's names for the fields it shows (error and errorText
+  // keep theirs).
+  std::int32_t FileCount() const noexcept { return total; }
+  std::int32_t FileNumber() const noexcept { return current; }
+  const std::string& CurrentPath() const noexcept { return itemText; }
+  std::int64_t Size() const noexcept { return fileSize; }
+  std::int64_t Transferred() const noexcept { return bytesDone; }
+  double SpeedKBps() const noexcept { return speed; }
 };
 
 class Ttransrec {

@@ -22,7 +22,7 @@ public:
   bool AskYesNo(const std::string& question) override {
     MessageTarget* target = job_.Target();
     // No window to ask: the cautious answer.
-    return target && target->send(kMsgQuestionYesNo, reinterpret_cast<WParam>(&job_),
+    return target && target->send(kMsgQuestion, reinterpret_cast<WParam>(&job_),
                                   reinterpret_cast<LParam>(question.c_str()), 0) == 1;
   }
   void Notice() override {
@@ -66,7 +66,6 @@ public:
     job_.Record().Update([](TtransrecData& d) { d.error = false; });
   }
 
-  static constexpr unsigned kMsgQuestionYesNo = 2044;
 
 private:
   Tupload& job_;

@@ -18,8 +18,6 @@
 
 namespace mirvanel {
 
-inline constexpr unsigned kMsgUploadDone = 2024;  // to the target: wParam the job, lParam 0
-
 class Tupload : public Ttransbase {
 public:
   // splitMiB: the account's split size when the job is made.
@@ -41,6 +39,11 @@ public:
   int AddFiles(const std::vector<std::string>& paths) { return queue_.AddFiles(paths); }
   std::vector<Tuploadrec> QueueItems() const { return queue_.Items(); }
   std::int32_t SplitMiB() const noexcept { return splitMiB_; }
+  // Set before Start, so safe to read from any thread afterwards.
+  const std::string& CategoryId() const noexcept { return categoryId_; }
+  const std::string& CategoryName() const noexcept { return categoryName_; }
+  const std::string& PlacePostId() const noexcept { return placePostId_; }
+  JobKind Kind() const noexcept override { return JobKind::Upload; }
 
 protected:
   void Execute() override;

@@ -12,7 +12,6 @@
 
 namespace mirvanel {
 
-inline constexpr unsigned kMsgUploadItem = 2024;  // wParam the job, lParam 0
 inline constexpr const char* kMarkTag = "lastupload";
 inline constexpr const char* kMarkRefused = "현재 다른 업로드 정보가 있어 취소하였습니다.";
 inline constexpr const char* kNoPartAddress =
