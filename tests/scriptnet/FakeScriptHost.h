@@ -16,9 +16,12 @@ public:
   std::function<IBlogAPIPlugin_V1*()> makeBlog;
   std::function<IXMLParsePlugin_V1*()> makeParser;
   std::string apiUrl;
+  // Told of every question for a service or the address, with the asker's thread.
+  std::function<void(const char* what)> onAsk;
 
   std::int32_t QueryInterface(const TGUID& iid, void** object) noexcept override {
     *object = nullptr;
+    if (onAsk) onAsk("QueryInterface");
     if (iid == IBlogAPIPlugin_V1::IID && makeBlog) *object = makeBlog();
     if (iid == IXMLParsePlugin_V1::IID && makeParser) *object = makeParser();
     return *object ? 0 : 1;
@@ -35,6 +38,7 @@ public:
   std::int32_t GetCurrentIndex() noexcept override { return -1; }
   std::uint8_t GetViewMode() noexcept override { return 0; }
   std::int32_t GetApiUrl(const char** url) noexcept override {
+    if (onAsk) onAsk("GetApiUrl");
     *url = apiUrl.c_str();
     return 0;
   }

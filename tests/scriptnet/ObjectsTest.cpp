@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <deque>
+#include <mutex>
+#include <thread>
 
 #include "common/RefCount.h"
 #include "plugin/javascript/core/ScriptNetObjects.h"
@@ -251,6 +253,37 @@ TEST_F(Objects, XmlParserGoesThroughTheHostsService) {
   host.makeParser = nullptr;
   out = Written("document.writeln(myutil.newxmlparser() === null);");
   EXPECT_EQ(out, std::vector<std::string>{"True"});
+}
+
+TEST_F(Objects, TheHostIsAskedOnTheWindowsThread) {
+  std::vector<std::string> calls;
+  host.apiUrl = "http://blog.example/api";
+  host.makeParser = [&] {
+    auto* p = new FakeParser;
+    p->calls = &calls;
+    return static_cast<IXMLParsePlugin_V1*>(p);
+  };
+  std::mutex mutex;
+  std::vector<std::pair<std::string, std::thread::id>> asked;
+  host.onAsk = [&](const char* what) {
+    std::lock_guard lock(mutex);
+    asked.emplace_back(what, std::this_thread::get_id());
+  };
+  std::thread::id windowThread;
+  auto window = [&](unsigned message, WParam wParam, LParam, LResult&) {
+    if (message != kScriptRunOnWindowThread) return false;
+    std::thread t([&] { (*reinterpret_cast<const std::function<void()>*>(wParam))(); });
+    windowThread = t.get_id();
+    t.join();
+    return true;
+  };
+  auto out = Written("document.writeln(blog.logined + ',' + (myutil.newxmlparser() !== null));", window);
+  EXPECT_EQ(out, std::vector<std::string>{"1,true"});
+  std::lock_guard lock(mutex);
+  ASSERT_EQ(asked.size(), 3u);  // the blog service when the job was made, then the two the script needs
+  EXPECT_EQ(asked[0].second, std::this_thread::get_id());
+  EXPECT_EQ(asked[1], std::make_pair(std::string("GetApiUrl"), windowThread));
+  EXPECT_EQ(asked[2], std::make_pair(std::string("QueryInterface"), windowThread));
 }
 
 TEST_F(Objects, NothingIsMadeOutsideARun) {

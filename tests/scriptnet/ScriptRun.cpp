@@ -17,6 +17,10 @@ public:
   LResult send(unsigned message, WParam wParam, LParam lParam, LResult defaultResult) override {
     LResult result = defaultResult;
     if (intercept_ && intercept_(message, wParam, lParam, result)) return result;
+    if (message == kScriptRunOnWindowThread) {
+      (*reinterpret_cast<const std::function<void()>*>(wParam))();
+      return 0;
+    }
     return inner_->send(message, wParam, lParam, defaultResult);
   }
 

@@ -24,7 +24,8 @@ struct ScriptRun {
   // Called on the test's thread once the job runs (to press Stop, say).
   std::function<void(Tjob&)> whileRunning;
   std::chrono::seconds timeout{60};
-  // Answers a message before the recording window sees it (true = handled).
+  // Answers a message before the recording window sees it (true = handled);
+  // calls to run on the window's thread (2038) run on the job's otherwise.
   std::function<bool(unsigned message, WParam wParam, LParam lParam, LResult& result)> intercept;
 
   // The output lines; the last says how the run ended.

@@ -20,7 +20,10 @@ Tjob::Tjob(std::shared_ptr<MessageTarget> window, std::string scriptText, std::s
     : window_(std::move(window)),
       scriptText_(std::move(scriptText)),
       fileName_(std::move(fileName)),
-      setup_(std::move(setup)) {}
+      setup_(std::move(setup)) {
+  // The blog object asks the host only where the host lives.
+  blog_.SetMainThreadCall([this](const std::function<void()>& call) { runOnWindowThread(call); });
+}
 
 Tjob::~Tjob() {
   stop();
@@ -46,6 +49,10 @@ void Tjob::stop() {
   }
   blog_.setStopped(true);
   cv_.notify_all();
+}
+
+void Tjob::runOnWindowThread(const std::function<void()>& call) {
+  send(kScriptRunOnWindowThread, reinterpret_cast<WParam>(&call), 0);
 }
 
 bool Tjob::waitFinished(std::chrono::milliseconds timeout) {

@@ -79,6 +79,10 @@ public:
   bool stopRequested() const { return stop_.load(); }
   bool sleepFor(std::chrono::milliseconds duration);
 
+  // Job thread: runs call on the window's thread (message 2038) and waits for
+  // it; a closed window runs nothing.
+  void runOnWindowThread(const std::function<void()>& call);
+
 private:
   static void* Entry(void* self);
   void run();
