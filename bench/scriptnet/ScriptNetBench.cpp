@@ -58,7 +58,7 @@ double ScriptDownload(const std::string& url, const std::string& target, std::in
       "  return true; } };\n";
   Tjob job(window, script, std::string(), setup);
   Clock::time_point start = Clock::now();
-  if (!job.start() || !job.waitFinished(std::chrono::minutes(10))) Die("the script did not finish");
+  if (!job.Start() || !job.waitFinished(std::chrono::minutes(10))) Die("the script did not finish");
   double seconds = Seconds(start);
   window->stop();
   if (std::filesystem::file_size(target) != static_cast<std::uintmax_t>(size)) Die("script download incomplete");

@@ -280,7 +280,7 @@ TEST_F(BlogObject, StopEndsALargeUploadAtOnce) {
   auto lines = Run("blog.newmediaobject('big.bin', " + Quoted(big) + ");", [&](Tjob& job) {
     std::this_thread::sleep_for(300ms);
     stoppedAt = std::chrono::steady_clock::now();
-    job.stop();
+    job.Stop();
     EXPECT_TRUE(job.waitFinished(1s));
   });
   EXPECT_LT(std::chrono::steady_clock::now() - stoppedAt, 1s);

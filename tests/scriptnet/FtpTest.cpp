@@ -140,7 +140,7 @@ TEST_F(Ftp, StopEndsAWaitForASilentServer) {
   run.whileRunning = [&](Tjob& job) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     stoppedAt = std::chrono::steady_clock::now();
-    job.stop();
+    job.Stop();
     EXPECT_TRUE(job.waitFinished(std::chrono::seconds(2)));
   };
   auto lines = run.Run(InitScript("var ftp = myutil.newftp(); ftp.targethost = '127.0.0.1'; ftp.targetport = '" +

@@ -177,7 +177,7 @@ TEST_F(Myhttp, StopEndsAStalledRequestAndTheNextRunWorks) {
   auto lines = Run("myhttp.get(" + Quoted(blog.Url("/echo")) + "); document.writeln('after');", [&](Tjob& job) {
     std::this_thread::sleep_for(300ms);
     stoppedAt = std::chrono::steady_clock::now();
-    job.stop();
+    job.Stop();
     EXPECT_TRUE(job.waitFinished(1s));
   });
   EXPECT_LT(std::chrono::steady_clock::now() - stoppedAt, 1s);
@@ -191,7 +191,7 @@ TEST_F(Myhttp, DoesNothingOutsideARun) {
   ASSERT_TRUE(engine.ok());
   ASSERT_TRUE(Tmyhttp::Add(engine, myhttp));
   blog.ClearFaults();
-  EXPECT_TRUE(engine.evaluate("var r = [myhttp.get('" + blog.Url("/echo") + "'), myhttp.resultcode];"));
+  EXPECT_TRUE(engine.Evaluate("var r = [myhttp.get('" + blog.Url("/echo") + "'), myhttp.resultcode];"));
   EXPECT_TRUE(blog.Log().empty());
 }
 

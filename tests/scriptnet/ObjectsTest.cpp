@@ -290,9 +290,9 @@ TEST_F(Objects, NothingIsMadeOutsideARun) {
   TJSEngine engine;
   ASSERT_TRUE(engine.ok());
   ASSERT_TRUE(test::AddTestFactories(engine));
-  ASSERT_TRUE(engine.evaluate("var made = [myutil.newfile(), myutil.newftp(), myutil.newxmlparser(), "
+  ASSERT_TRUE(engine.Evaluate("var made = [myutil.newfile(), myutil.newftp(), myutil.newxmlparser(), "
                               "myutil.newimage(), window.newlistview()].filter(function(o) { return o !== null; });"));
-  ASSERT_TRUE(engine.evaluate("if (made.length !== 0) throw new Error('made ' + made.length);"));
+  ASSERT_TRUE(engine.Evaluate("if (made.length !== 0) throw new Error('made ' + made.length);"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "plugin/javascript/core/ScriptNetObjects.h"
 #include "plugin/javascript/core/TJSObject.h"
 #include "plugin/javascript/core/Tjob.h"
+#include "plugin/javascript/util/ScriptUtilGlobals.h"
 
 namespace mirvanel::test {
 
@@ -37,7 +38,7 @@ std::vector<OutputLine> ScriptRun::Run(const std::string& script) {
   window.setJob(&job);
   job.blog().SetHost(host);
   job.blog().SetTempFolder(tempFolder);
-  EXPECT_TRUE(job.start());
+  EXPECT_TRUE(job.Start());
   if (whileRunning) whileRunning(job);
   EXPECT_TRUE(job.waitFinished(timeout)) << "the script did not end";
   return window.lines();
@@ -50,10 +51,7 @@ std::vector<std::string> ScriptRun::Written(const std::vector<OutputLine>& lines
 }
 
 bool AddTestFactories(TJSEngine& engine) {
-  auto* myutil = new TJSObject(engine, nullptr, "myutil");
-  auto* window = new TJSObject(engine, nullptr, "window");
-  return myutil->defineFunctions(ScriptNetObjects::MyutilFunctions()) &&
-         window->defineFunctions(ScriptNetObjects::WindowFunctions());
+  return ScriptUtilGlobals::Add(engine, {ScriptNetObjects::WindowFunctions(), ScriptNetObjects::MyutilFunctions()});
 }
 
 std::string Quoted(const std::string& text) {

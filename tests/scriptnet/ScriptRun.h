@@ -34,9 +34,8 @@ struct ScriptRun {
   static std::vector<std::string> Written(const std::vector<OutputLine>& lines);
 };
 
-// Stands in for myutil and window until they carry the factories: the
-// globals myutil (newfile, newftp, newxmlparser, newimage) and window
-// (newlistview).
+// window and myutil as the plug-in sets them up, with the factories
+// (newlistview; newfile, newxmlparser, newftp, newimage).
 bool AddTestFactories(TJSEngine& engine);
 
 // The last lines of a run that went through, and of one the user stopped.

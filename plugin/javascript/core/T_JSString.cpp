@@ -8,10 +8,10 @@ namespace mirvanel {
 
 T_JSString::T_JSString(TJSEngine& engine, std::string value, std::string name, TJSObject* parent)
     : TJSBase(engine, std::move(name), parent), v_(std::move(value)) {
-  attach();
+  Attach();
 }
 
-void T_JSString::attach() {
+void T_JSString::Attach() {
   if (!NewByteString(cx(), v_, &value_)) {
     engine_.reportPendingException();
     value_.setNull();
@@ -21,7 +21,7 @@ void T_JSString::attach() {
 
 void T_JSString::set(std::string_view bytes) {
   v_.assign(bytes);
-  attach();
+  Attach();
 }
 
 bool T_JSString::NewByteString(JSContext* cx, std::string_view bytes, JS::MutableHandleValue out) {

@@ -13,7 +13,7 @@ class T_JSString : public TJSBase {
 public:
   T_JSString(TJSEngine& engine, std::string value = {}, std::string name = {}, TJSObject* parent = nullptr);
 
-  void attach() override;
+  void Attach() override;
   const std::string& get() const { return v_; }
   void set(std::string_view bytes);
 

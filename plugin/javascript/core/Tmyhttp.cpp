@@ -182,10 +182,10 @@ bool GetFile(JSContext* cx, unsigned argc, JS::Value* vp) {
     if (!h || !given) return true;
     TJSEngine& engine = *TJSEngine::FromContext(cx);
     TJSObject self(engine, &args.thisv().toObject());
-    std::unique_ptr<TJSFunction> hook(self.getFunction("SockOnWriteBuffer"));
+    std::unique_ptr<TJSFunction> hook(self.GetFunction("SockOnWriteBuffer"));
     bool base64 = false;
     if (!hook) {
-      hook.reset(self.getFunction("SockOnWriteBuffer64"));
+      hook.reset(self.GetFunction("SockOnWriteBuffer64"));
       base64 = hook != nullptr;
     }
     T_JSString block(engine);
@@ -214,7 +214,7 @@ bool GetFile(JSContext* cx, unsigned argc, JS::Value* vp) {
       else
         block.set(std::string_view(data, static_cast<std::size_t>(n)));
       JS::RootedValue result(cx);
-      bool called = engine.callFunction(hook.get(), &self, {base64 ? static_cast<TJSBase*>(&block64) : &block, &length},
+      bool called = engine.CallFunction(hook.get(), &self, {base64 ? static_cast<TJSBase*>(&block64) : &block, &length},
                                         &result);
       if (!called || (result.isNumber() && result.toNumber() == 1)) end(sock);
     });
@@ -331,14 +331,14 @@ bool Tmyhttp::Add(TJSEngine& engine, Tmyhttp& http) {
   JS::SetReservedSlot(obj, 0, JS::PrivateValue(&http));
   auto* wrapper = new TJSObject(engine, obj, "myhttp");
   using P = TJSObject;
-  return wrapper->defineProperties({
+  return wrapper->DefineProperties({
              {"resultcode", kResultCode, P::kEnumerate | P::kReadOnly, &GetProperty, nullptr},
              {"headers", kHeaders, P::kEnumerate | P::kReadOnly, &GetProperty, nullptr},
              {"cookies", kCookies, P::kEnumerate, &GetProperty, &SetProperty},
              {"mimetype", kMimeType, P::kEnumerate, &GetProperty, &SetProperty},
              {"useragent", kUserAgent, P::kEnumerate, &GetProperty, &SetProperty},
          }) &&
-         wrapper->defineFunctions({
+         wrapper->DefineFunctions({
              {"getfile", &GetFile, 2},
              {"get", &Get, 1},
              {"post", &Post, 2},
