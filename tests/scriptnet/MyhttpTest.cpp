@@ -182,6 +182,9 @@ TEST_F(Myhttp, StopEndsAStalledRequestAndTheNextRunWorks) {
   });
   EXPECT_LT(std::chrono::steady_clock::now() - stoppedAt, 1s);
   EXPECT_EQ(lines.back().text, kStopped);
+  // On a slow machine the stop may land before the request left: the stall
+  // must not wait for the next run.
+  blog.ClearFaults();
   auto out = Written("myhttp.get(" + Quoted(blog.Url("/echo")) + "); document.writeln(myhttp.resultcode);");
   EXPECT_EQ(out, std::vector<std::string>{"200"});
 }
