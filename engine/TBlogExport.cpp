@@ -11,6 +11,8 @@ namespace {
 
 enum class Field { None, Id, Content, Published, Category };
 
+constexpr const char* kRootName = "blog";
+
 Field FieldOf(const char* name) {
   if (std::strcmp(name, "id") == 0) return Field::Id;
   if (std::strcmp(name, "content") == 0) return Field::Content;
@@ -53,7 +55,7 @@ bool TBlogExport::Read(const std::string& path, const PostHandler& onPost, std::
       xmlReaderForFile(path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
       xmlFreeTextReader);
   if (!reader) {
-    error = "cannot open " + path;
+    error = path + " 파일을 열 수 없습니다.";
     return false;
   }
   std::string parserMessage;
@@ -72,6 +74,12 @@ bool TBlogExport::Read(const std::string& path, const PostHandler& onPost, std::
     if (type == XML_READER_TYPE_ELEMENT) {
       std::string name = Lower(xmlTextReaderConstLocalName(reader.get()));
       bool empty = xmlTextReaderIsEmptyElement(reader.get());
+      // Any other document (a login page that happens to be XML, an error
+      // reply) holds no posts, which must not read as a blog without files.
+      if (depth == 0 && name != kRootName) {
+        error = "the file is not a blog export (its root is <" + name + ">)";
+        return false;
+      }
       if (postDepth < 0) {
         if (name == "post" && !empty) {
           postDepth = depth;
@@ -107,8 +115,8 @@ bool TBlogExport::Read(const std::string& path, const PostHandler& onPost, std::
     }
   }
   if (r != 0) {
-    error = "the export file is not a complete XML document";
-    if (!parserMessage.empty()) error += ": " + parserMessage;
+    error = "블로그 백업 파일이 온전한 XML 문서가 아닙니다.";
+    if (!parserMessage.empty()) error += " (" + parserMessage + ")";
     return false;
   }
   return true;

@@ -1,5 +1,8 @@
 #include "engine/Tsyncpost.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,6 +13,7 @@
 #include "common/TextHelpers.h"
 #include "engine/IndexHeader.h"
 #include "engine/TBlogExport.h"
+#include "engine/TransferTexts.h"
 #include "engine/Ttistory.h"
 #include "platform/Folders.h"
 
@@ -95,7 +99,7 @@ void Tsyncpost::Execute() {
   Record().SetError(false, {});
   workFile_ = MakeWorkFile();
   if (workFile_.empty()) {
-    Fail("cannot create a work file in " + CacheFolder());
+    Fail(CacheFolder() + " 폴더에 작업 파일을 만들 수 없습니다. (" + std::strerror(errno) + ")");
   } else {
     if (way_ == Way::Export)
       SyncByTistoryExport();
@@ -133,6 +137,16 @@ bool Tsyncpost::Receive(const std::string& method, const std::string& address, c
   http.BodyToCaller = false;
   out.close();
   return whole && out && http.ResultCode == 200;
+}
+
+bool Tsyncpost::TakeSeenRows() {
+  try {
+    seen_ = account_.LoginFileKeys(loginid_);
+    return true;
+  } catch (const std::exception& e) {
+    Fail(e.what());
+    return false;
+  }
 }
 
 bool Tsyncpost::MakeRecord(std::string_view description, bool everyMarker, std::string_view category,
@@ -174,6 +188,7 @@ bool Tsyncpost::SyncByRecentPosts() {
   codec.AddParam(a.password, kXmlString);
   codec.AddParam(std::to_string(kRecentPostCount), kXmlString);
   codec.EndRequest();
+  if (!TakeSeenRows()) return false;
   const bool whole = Receive("POST", a.apiurl, codec.Request());
   if (GetTerminated()) return false;
   if (!whole) {
@@ -194,6 +209,12 @@ bool Tsyncpost::SyncByRecentPosts() {
   // A reply that parsed but came with an error status or cut short is not
   // the whole list: keeping it would drop the files it lacks.
   if (!whole) {
+    Fail(kNoReplyText);
+    return false;
+  }
+  // A false, a text or a lone struct is not a list of no posts: reading it
+  // as one would empty the account.
+  if (codec.FirstParamType() != "array") {
     Fail(kNoReplyText);
     return false;
   }
@@ -232,6 +253,7 @@ bool Tsyncpost::SyncByTistoryExport() {
   });
   AdminLogin();
   const TtransAccount& a = Account();
+  if (!TakeSeenRows()) return false;
   const bool whole = Receive("GET", ExportAddress(exportTemplate_, a.apiurl, a.password), {});
   if (GetTerminated()) return false;
   if (!whole) {
@@ -275,7 +297,7 @@ bool Tsyncpost::Store() {
   });
   if (GetTerminated()) return false;
   try {
-    const bool stored = account_.ReplaceLoginFiles(loginid_, results_, [this](int total, int done) {
+    const bool stored = account_.ReplaceLoginFiles(loginid_, seen_, results_, [this](int total, int done) {
       Record().Update([total, done](TtransrecData& d) {
         d.total = total;
         d.current = done;
@@ -284,7 +306,7 @@ bool Tsyncpost::Store() {
     });
     return stored;
   } catch (const std::exception& e) {
-    Fail(e.what());
+    Fail(JobErrorText(&e));
     return false;
   }
 }
