@@ -36,13 +36,14 @@ public:
   // nothing was opened.
   bool Label1Click();
   void Button1Click();
+  // Esc and the title bar's close.
+  void reject() override;
 
   // The desktop's "open"; tests replace it.
   static void SetUrlOpener(std::function<bool(const QUrl&)> opener);
 
 protected:
   void showEvent(QShowEvent* event) override;
-  void reject() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

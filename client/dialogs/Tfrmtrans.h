@@ -43,11 +43,12 @@ public:
   std::int32_t Position() const { return position_; }
 
   void Button1Click();
+  // Esc and the title bar's close.
+  void reject() override;
 
 protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
-  void reject() override;
 
 private:
   QWidget* mainWindow_;

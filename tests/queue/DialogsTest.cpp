@@ -30,9 +30,11 @@
 #include "client/dialogs/Tfrmtrans.h"
 #include "client/dialogs/Tfrmuploadlist.h"
 #include "engine/TSimpleConfig.h"
+#include "tests/queue/QueueTestSupport.h"
 #include "tests/support/WidgetArtifacts.h"
 
 using namespace mirvanel;
+using test::Boxes;
 
 namespace {
 
@@ -42,18 +44,6 @@ T* Child(QWidget* parent, const char* name) {
   if (!child) qFatal("no control %s", name);
   return child;
 }
-
-// Records the boxes shown and answers questions with `yes`.
-struct Boxes {
-  explicit Boxes(bool yes = true) {
-    MessageBoxes::SetResponder([this, yes](MessageBoxes::Kind kind, const QString& text) {
-      shown.append({kind, text});
-      return yes;
-    });
-  }
-  ~Boxes() { MessageBoxes::SetResponder({}); }
-  QList<QPair<MessageBoxes::Kind, QString>> shown;
-};
 
 // Runs `answer` on the dialog once its modal loop is running.
 void WhenShown(QDialog* dialog, std::function<void()> answer) {
@@ -387,10 +377,33 @@ void DialogsTest::transCancelAsksAndRefusesClose() {
   dialog.SetOnClose([&] { closed = true; });
   dialog.show();
   // No job: the button closes through the main window without a question.
-  Boxes boxes(false);
+  {
+    Boxes boxes(false);
+    dialog.Button1()->click();
+    QVERIFY(closed);
+    QVERIFY(boxes.shown.isEmpty());
+  }
+  // A running job: the dialog stays; the button asks, and only Yes cancels.
+  test::FakeJob job(JobKind::Other, false);
+  job.Start();
+  dialog.SetJob(&job);
+  closed = false;
+  QVERIFY(!dialog.close());
+  dialog.reject();
+  QVERIFY(dialog.isVisible());
+  {
+    Boxes no(false);
+    dialog.Button1()->click();
+    QCOMPARE(no.shown.size(), 1);
+    QCOMPARE(no.shown[0].second, QStringLiteral("취소 하시겠습니까?"));
+    QVERIFY(!job.GetTerminated());
+  }
+  Boxes yes(true);
   dialog.Button1()->click();
-  QVERIFY(closed);
-  QVERIFY(boxes.shown.isEmpty());
+  QVERIFY(job.GetTerminated());
+  job.Join();
+  QVERIFY(!closed);
+  QVERIFY(dialog.close());
 }
 
 QTEST_MAIN(DialogsTest)

@@ -21,6 +21,7 @@ struct Boxes {
       return kind == MessageBoxes::Kind::Question && answer(text);
     });
   }
+  explicit Boxes(bool yes) : Boxes([yes](const QString&) { return yes; }) {}
   ~Boxes() { MessageBoxes::SetResponder({}); }
   QStringList Texts() const {
     QStringList texts;
