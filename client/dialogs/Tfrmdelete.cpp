@@ -8,6 +8,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "client/dialogs/DialogButtons.h"
+
 namespace mirvanel {
 
 namespace {
@@ -59,20 +61,10 @@ Tfrmdelete::Tfrmdelete(QWidget* parent) : QDialog(parent) {
   auto* checkBox1 = new QCheckBox(QStringLiteral("위 내용에 동의하고 계속 진행합니다."), this);
   checkBox1->setObjectName("CheckBox1");
   layout->addWidget(checkBox1);
-  auto* buttons = new QHBoxLayout;
-  auto* ok = new QPushButton(QStringLiteral("확인"), this);
-  ok->setObjectName("BitBtn1");
-  ok->setDefault(true);
+  QPushButton* ok = AddDialogButtons(this, layout, "BitBtn1", "BitBtn2").ok;
   ok->setEnabled(false);
-  auto* cancel = new QPushButton(QStringLiteral("취소"), this);
-  cancel->setObjectName("BitBtn2");
-  buttons->addStretch();
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
-  layout->addLayout(buttons);
   connect(checkBox1, &QCheckBox::toggled, ok, &QPushButton::setEnabled);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   resize(620, 420);
 }
 

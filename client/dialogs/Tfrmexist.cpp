@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "client/dialogs/DialogButtons.h"
 #include "common/TextHelpers.h"
 
 namespace mirvanel {
@@ -37,23 +38,12 @@ Tfrmexist::Tfrmexist(TSimpleConfig& settings, const QString& path, QWidget* pare
   checkBox1_->setObjectName("CheckBox1");
   layout->addWidget(checkBox1_);
 
-  auto* buttons = new QHBoxLayout;
-  auto* ok = new QPushButton(QStringLiteral("확인"), this);
-  ok->setObjectName("Button1");
-  ok->setDefault(true);
-  auto* cancel = new QPushButton(QStringLiteral("취소"), this);
-  cancel->setObjectName("Button2");
-  buttons->addStretch();
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
-  layout->addLayout(buttons);
+  const DialogButtons buttons = AddDialogButtons(this, layout, "Button1", "Button2");
   layout->setSizeConstraint(QLayout::SetFixedSize);
-
-  connect(ok, &QPushButton::clicked, this, [this] {
+  connect(buttons.ok, &QPushButton::clicked, this, [this] {
     Store();
     accept();
   });
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void Tfrmexist::Store() {

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "client/dialogs/DialogButtons.h"
 #include "client/dialogs/MessageBoxes.h"
 
 namespace mirvanel {
@@ -25,19 +26,9 @@ Tfrmrename::Tfrmrename(TSimpleConfig& settings, QWidget* parent) : QDialog(paren
   checkBox1_->setObjectName("CheckBox1");
   checkBox1_->setChecked(settings_.c_rename_fixdate.load());
   layout->addWidget(checkBox1_);
-  auto* buttons = new QHBoxLayout;
-  auto* ok = new QPushButton(QStringLiteral("확인"), this);
-  ok->setObjectName("BitBtn1");
-  ok->setDefault(true);
-  auto* cancel = new QPushButton(QStringLiteral("취소"), this);
-  cancel->setObjectName("BitBtn2");
-  buttons->addStretch();
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
-  layout->addLayout(buttons);
+  connect(AddDialogButtons(this, layout, "BitBtn1", "BitBtn2").ok, &QPushButton::clicked, this,
+          &Tfrmrename::BitBtn1Click);
   layout->setSizeConstraint(QLayout::SetFixedSize);
-  connect(ok, &QPushButton::clicked, this, &Tfrmrename::BitBtn1Click);
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void Tfrmrename::SetName(const QString& name) { edit1_->setText(name); }

@@ -13,6 +13,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "client/dialogs/DialogButtons.h"
 #include "client/dialogs/MessageBoxes.h"
 
 namespace mirvanel {
@@ -74,18 +75,8 @@ Tfrmsync::Tfrmsync(TSimpleConfig& settings, QWidget* parent) : QDialog(parent), 
   pageControl1_->setCurrentIndex(0);
   layout->addWidget(pageControl1_, 1);
 
-  auto* buttons = new QHBoxLayout;
-  auto* ok = new QPushButton(QStringLiteral("확인"), this);
-  ok->setObjectName("BitBtn1");
-  ok->setDefault(true);
-  auto* cancel = new QPushButton(QStringLiteral("취소"), this);
-  cancel->setObjectName("BitBtn2");
-  buttons->addStretch();
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
-  layout->addLayout(buttons);
-  connect(ok, &QPushButton::clicked, this, &Tfrmsync::BitBtn1Click);
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(AddDialogButtons(this, layout, "BitBtn1", "BitBtn2").ok, &QPushButton::clicked, this,
+          &Tfrmsync::BitBtn1Click);
 
   const bool useExport = settings_.c_synctype.load() != 0;
   (useExport ? radioButton2_ : radioButton1_)->setChecked(true);

@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "client/dialogs/DialogButtons.h"
 #include "platform/FileIO.h"
 
 namespace mirvanel {
@@ -43,18 +44,7 @@ Tfrmuploadlist::Tfrmuploadlist(QWidget* parent) : QDialog(parent) {
   memo1_->setMaximumHeight(48);
   layout->addWidget(memo1_);
 
-  auto* buttons = new QHBoxLayout;
-  auto* ok = new QPushButton(QStringLiteral("확인"), this);
-  ok->setObjectName("BitBtn1");
-  ok->setDefault(true);
-  auto* cancel = new QPushButton(QStringLiteral("취소"), this);
-  cancel->setObjectName("BitBtn2");
-  buttons->addStretch();
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
-  layout->addLayout(buttons);
-  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(AddDialogButtons(this, layout, "BitBtn1", "BitBtn2").ok, &QPushButton::clicked, this, &QDialog::accept);
 
   popupMenu1_ = new QMenu(this);
   popupMenu1_->setObjectName("PopupMenu1");

@@ -225,7 +225,7 @@ void TransferViewTest::menuEnablingAndCommands() {
   QCOMPARE(frame.Model()->rowCount(), 1);
   QCOMPARE(frame.Model()->Rows()[0]->job, running);
   {
-    Boxes no([](const QString&) { return false; });
+    Boxes no(false);
     frame.N4Click();
     QCOMPARE(no.Texts(), QStringList{"모두 취소 하시겠습니까?"});
     QCOMPARE(frame.Model()->rowCount(), 1);
