@@ -85,6 +85,11 @@ Tframetrans::Tframetrans(TSimpleConfig& settings, QWidget* parent)
   AddAction("N8", QStringLiteral("업로드 리스트에 파일 더 추가"), &Tframetrans::N8Click);
   AddAction("N9", QStringLiteral("현재 업로드 리스트 저장하기"), &Tframetrans::N9Click);
   connect(pmtrans_, &QMenu::aboutToShow, this, &Tframetrans::UpdateMenu);
+  // The shortcuts work without the menu: keep their enabling current.
+  connect(vsttrans_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &Tframetrans::UpdateMenu);
+  connect(vsttrans_->selectionModel(), &QItemSelectionModel::currentChanged, this, &Tframetrans::UpdateMenu);
+  connect(model_, &QAbstractItemModel::rowsInserted, this, &Tframetrans::UpdateMenu);
+  connect(model_, &QAbstractItemModel::rowsRemoved, this, &Tframetrans::UpdateMenu);
   connect(vsttrans_, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& pos) { pmtrans_->popup(vsttrans_->viewport()->mapToGlobal(pos)); });
   UpdateMenu();
@@ -161,6 +166,7 @@ void Tframetrans::DropFreedRows() {
 
 void Tframetrans::Refresh() {
   DropFreedRows();
+  UpdateMenu();
   for (const auto& row : model_->Rows())
     if (!row->job->Finished()) {
       vsttrans_->viewport()->update();
