@@ -44,7 +44,7 @@ LResult Tframetrans::HandleMessage(unsigned message, WParam wParam, LParam lPara
       } else {
         AddLog(job, QStringLiteral("\"%1\" 업로드완료").arg(name), TTransLogLine::Done);
         // The file is on the blog whether or not its row is still shown.
-        if (onFileUploaded_) onFileUploaded_(*static_cast<Tupload*>(job), record);
+        if (onFileUploaded_ && job->Kind() == JobKind::Upload) onFileUploaded_(*static_cast<Tupload*>(job), record);
       }
       return 0;
     }
