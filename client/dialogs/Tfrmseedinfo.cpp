@@ -98,10 +98,11 @@ void Tfrmseedinfo::showEvent(QShowEvent* event) {
     QPalette memoPalette = memo1_->palette();
     memoPalette.setColor(QPalette::Base, palette.color(QPalette::Button));
     memo1_->setPalette(memoPalette);
-    // The only button, centred; Esc closes through it too.
     if (!centred_) {
-      auto* buttons = static_cast<QHBoxLayout*>(layout()->itemAt(layout()->count() - 1)->layout());
-      buttons->insertStretch(0);
+      // The only button left, centred under the text.
+      auto* main = static_cast<QVBoxLayout*>(layout());
+      static_cast<QHBoxLayout*>(main->itemAt(main->count() - 1)->layout())->removeWidget(bitBtn1_);
+      main->addWidget(bitBtn1_, 0, Qt::AlignHCenter);
       centred_ = true;
     }
   }

@@ -212,6 +212,7 @@ void DialogsTest::seedinfoModes() {
   Tfrmseedinfo view(settings);
   view.SetSeedInfo("https://seed.example/page", "설명 한 줄");
   view.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&view));
   QVERIFY(Child<QLineEdit>(&view, "Edit1")->isHidden());
   QVERIFY(Child<QPushButton>(&view, "BitBtn2")->isHidden());
   QVERIFY(Child<QPushButton>(&view, "Button1")->isHidden());
