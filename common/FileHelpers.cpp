@@ -132,7 +132,7 @@ std::vector<std::string> SplitCommandLine(const std::string& commandLine) {
   return args;
 }
 
-int RunProgram(const std::vector<std::string>& arguments, bool /*shown*/) {
+int RunProgram(const std::vector<std::string>& arguments, bool /*shown*/, const std::string& folder) {
   if (arguments.empty()) return -1;
   std::vector<char*> argv;
   for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
@@ -141,8 +141,12 @@ int RunProgram(const std::vector<std::string>& arguments, bool /*shown*/) {
   posix_spawnattr_init(&attr);
   // Its own session, as a program started in a new console would be.
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
   pid_t pid = -1;
-  int rc = posix_spawnp(&pid, argv[0], nullptr, &attr, argv.data(), environ);
+  int rc = posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   return rc == 0 ? static_cast<int>(pid) : -1;
 }

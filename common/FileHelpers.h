@@ -30,8 +30,9 @@ void GetSpecialFolder(int csidl, std::string& path);
 
 // Starts a program from an argument list (no shell), detached; "shown" is
 // kept for callers' sake: on this desktop every program decides its own window.
-// Returns the process id, or -1 when it could not be started.
-int RunProgram(const std::vector<std::string>& arguments, bool shown);
+// Returns the process id, or -1 when it could not be started. folder, when
+// given, is the program's working folder.
+int RunProgram(const std::vector<std::string>& arguments, bool shown, const std::string& folder = {});
 
 // Splits a command line taken from data into arguments: blanks separate,
 // double quotes group (the quotes themselves dropped).

@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "common/RecordText.h"
-#include "engine/LocalDateText.h"
+#include "common/LocalDateText.h"
 #include "platform/Folders.h"
 
 namespace mirvanel {

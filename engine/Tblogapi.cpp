@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "common/RecordText.h"
-#include "engine/LocalDateText.h"
+#include "common/LocalDateText.h"
 #include "engine/MediaUploadStream.h"
 
 namespace mirvanel {

@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "common/TextHelpers.h"
-#include "engine/LocalDateText.h"
+#include "common/LocalDateText.h"
 #include "engine/Tblogapi.h"
 #include "engine/Ttistory.h"
 

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "common/FileHelpers.h"
-#include "engine/LocalDateText.h"
+#include "common/LocalDateText.h"
 #include "engine/Ttistory.h"
 
 namespace mirvanel {

@@ -1,6 +1,6 @@
 #include "engine/Tupload.h"
 
-#include "engine/LocalDateText.h"
+#include "common/LocalDateText.h"
 #include "engine/Tintf_place.h"
 #include "engine/Txmlrpc.h"
 #include "engine/UploadIndexPost.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/LocalDateText.h"
+#include "common/LocalDateText.h"
 #include "engine/Ttistory.h"
 #include "tests/catalogue/RawDb.h"
 #include "tests/support/TestSupport.h"

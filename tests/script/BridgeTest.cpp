@@ -76,14 +76,14 @@ protected:
   void SetUp() override {
     engine = ScriptSetup().createEngine(window.target().get(), nullptr);
     ASSERT_TRUE(engine);
-    obj = engine->global()->addNativeObject(&sample, "obj");
+    obj = engine->global()->AddNativeObject(&sample, "obj");
     ASSERT_NE(obj, nullptr);
   }
 
   // The text document.writeln shows for a script expression.
   std::string show(const std::string& expr) {
     std::string script = "document.writeln(String((" + expr + ")));";
-    if (!engine->evaluate(script)) return "<failed>";
+    if (!engine->Evaluate(script)) return "<failed>";
     return window.lastLine().text;
   }
   // What a statement throws in strict code, as "Name: message", or "" when it
@@ -100,15 +100,15 @@ protected:
 };
 
 TEST_F(BridgeTest, OneScriptObjectPerNativeObjectAndParent) {
-  EXPECT_EQ(engine->global()->addNativeObject(&sample, "again"), nullptr);
+  EXPECT_EQ(engine->global()->AddNativeObject(&sample, "again"), nullptr);
   EXPECT_EQ(engine->scriptObjectOf(&sample), obj->object());
   EXPECT_EQ(show("typeof again"), "undefined");
   EXPECT_EQ(show("obj === obj && obj.record === obj.record"), "true");
 
   // Another parent may show it once more.
   auto* holder = new TJSObject(*engine, nullptr, "holder");
-  EXPECT_NE(holder->addNativeObject(&sample, "inner"), nullptr);
-  EXPECT_EQ(holder->addNativeObject(&sample, "inner2"), nullptr);
+  EXPECT_NE(holder->AddNativeObject(&sample, "inner"), nullptr);
+  EXPECT_EQ(holder->AddNativeObject(&sample, "inner2"), nullptr);
   EXPECT_EQ(show("holder.inner.count"), "5");
 }
 
@@ -167,7 +167,7 @@ TEST_F(BridgeTest, NamesThatAreNotPublishedThrowTypeErrorsNamingThem) {
   EXPECT_EQ(sample.count, 5);
 
   // Uncaught, the script stops and the window gets the report naming the cause.
-  EXPECT_FALSE(engine->evaluate("var x = obj.nosuch;"));
+  EXPECT_FALSE(engine->Evaluate("var x = obj.nosuch;"));
   ASSERT_FALSE(window.errors().empty());
   EXPECT_NE(window.errors().back().find("\"nosuch\""), std::string::npos) << window.errors().back();
 }
@@ -228,7 +228,7 @@ TEST_F(BridgeTest, MethodArgumentsAreConvertedByDeclaredType) {
 
 TEST_F(BridgeTest, AncestorMethodsAreInheritedAndHidden) {
   Tderived derived;
-  ASSERT_NE(engine->global()->addNativeObject(&derived, "derived"), nullptr);
+  ASSERT_NE(engine->global()->AddNativeObject(&derived, "derived"), nullptr);
   EXPECT_EQ(show("Object.keys(derived).join()"), "count,flag,letter,ratio,big,title,settitle,extra,record,fail");
   EXPECT_EQ(show("derived.settitle('x'), derived.title"), "derived x");
   EXPECT_EQ(show("derived.extra(), derived.title"), "extra");
@@ -248,9 +248,9 @@ TEST_F(BridgeTest, LostNativeSidesEndTheScript) {
       {"native throws", "obj.fail()", "native failed"},
   };
   Tderived other;
-  engine->global()->addNativeObject(&other, "other");
+  engine->global()->AddNativeObject(&other, "other");
   for (const auto& c : cases) {
-    EXPECT_FALSE(engine->evaluate(std::string("try { ") + c.script + "; } catch (e) { document.writeln('caught'); }"))
+    EXPECT_FALSE(engine->Evaluate(std::string("try { ") + c.script + "; } catch (e) { document.writeln('caught'); }"))
         << c.name;
     EXPECT_TRUE(engine->failed()) << c.name;
     EXPECT_EQ(engine->takeFailure(), c.failure) << c.name;
@@ -259,18 +259,18 @@ TEST_F(BridgeTest, LostNativeSidesEndTheScript) {
   EXPECT_EQ(sample.title, "hello");
 
   // The native goes away while a script still holds its object.
-  ASSERT_TRUE(engine->evaluate("var kept = obj;"));
+  ASSERT_TRUE(engine->Evaluate("var kept = obj;"));
   engine->forgetNative(&sample);
-  EXPECT_FALSE(engine->evaluate("kept.count"));
+  EXPECT_FALSE(engine->Evaluate("kept.count"));
   EXPECT_EQ(engine->takeFailure(), "Unable to find TObject instance.");
 
   // The wrapper goes away first.
   Tsample second;
-  TJSObject* wrapper = engine->global()->addNativeObject(&second, "second");
-  ASSERT_TRUE(engine->evaluate("var held = second;"));
+  TJSObject* wrapper = engine->global()->AddNativeObject(&second, "second");
+  ASSERT_TRUE(engine->Evaluate("var held = second;"));
   delete wrapper;
   EXPECT_EQ(show("typeof second"), "undefined");  // its property went with it
-  EXPECT_FALSE(engine->evaluate("held.count"));
+  EXPECT_FALSE(engine->Evaluate("held.count"));
   EXPECT_EQ(engine->takeFailure(), "Unable to find TJSObject instance.");
 
   // The engine goes on after a fault.

@@ -30,7 +30,7 @@ protected:
     ASSERT_TRUE(engine);
   }
   std::string show(const std::string& expr) {
-    if (!engine->evaluate("document.writeln(String((" + expr + ")));")) return "<failed>";
+    if (!engine->Evaluate("document.writeln(String((" + expr + ")));")) return "<failed>";
     return window.lastLine().text;
   }
   void collect() { JS_GC(engine->context()); }
@@ -47,7 +47,7 @@ TEST_F(EngineTest, WrappersPublishAndSurviveCollections) {
   auto* child = new TJSObject(*engine, nullptr, "child");
   new TJSInteger(*engine, 7, "n", child);
   collect();
-  ASSERT_TRUE(engine->evaluate("var junk = []; for (var k = 0; k < 20000; k++) junk.push({k: k, s: 'x' + k}); junk = null;"));
+  ASSERT_TRUE(engine->Evaluate("var junk = []; for (var k = 0; k < 20000; k++) junk.push({k: k, s: 'x' + k}); junk = null;"));
   collect();
   EXPECT_EQ(show("greeting + answer + quarter + yes + child.n"), "안녕410.25true7");
 
@@ -57,13 +57,13 @@ TEST_F(EngineTest, WrappersPublishAndSurviveCollections) {
   delete greeting;
   EXPECT_EQ(show("typeof greeting"), "undefined");
 
-  ASSERT_TRUE(engine->evaluate("function add(a, b) { return a + b; } var box = {v: 3, t: 'text', o: {p: 1}};"));
-  TJSFunction* add = engine->global()->getFunction("add");
+  ASSERT_TRUE(engine->Evaluate("function add(a, b) { return a + b; } var box = {v: 3, t: 'text', o: {p: 1}};"));
+  TJSFunction* add = engine->global()->GetFunction("add");
   ASSERT_NE(add, nullptr);
   TJSObject* box = engine->global()->getObject("box");
   ASSERT_NE(box, nullptr);
   collect();
-  ASSERT_TRUE(engine->evaluate("box = null; add = null;"));  // the wrappers keep them alive
+  ASSERT_TRUE(engine->Evaluate("box = null; add = null;"));  // the wrappers keep them alive
   collect();
 
   JS::RootedValue result(engine->context());
@@ -82,36 +82,36 @@ TEST_F(EngineTest, WrappersPublishAndSurviveCollections) {
   EXPECT_EQ(t, "");
   EXPECT_NE(box->getObject("o"), nullptr);
   EXPECT_EQ(box->getObject("v"), nullptr);
-  EXPECT_FALSE(box->hasFunction("v"));
-  EXPECT_EQ(box->getFunction("missing"), nullptr);
+  EXPECT_FALSE(box->HasFunction("v"));
+  EXPECT_EQ(box->GetFunction("missing"), nullptr);
 
-  ASSERT_TRUE(engine->evaluate("function twice(x) { return 2 * x; }"));
-  EXPECT_TRUE(engine->callFunctionByName("twice", nullptr, {answer}, &result));
+  ASSERT_TRUE(engine->Evaluate("function twice(x) { return 2 * x; }"));
+  EXPECT_TRUE(engine->CallFunctionByName("twice", nullptr, {answer}, &result));
   EXPECT_EQ(result.toNumber(), 84);
-  EXPECT_FALSE(engine->callFunctionByName("nosuch", nullptr, {}, &result));
+  EXPECT_FALSE(engine->CallFunctionByName("nosuch", nullptr, {}, &result));
   EXPECT_TRUE(result.isNull());
 }
 
 TEST_F(EngineTest, ErrorsReachTheWindowWithTheirLine) {
-  EXPECT_FALSE(engine->evaluate("var a = 1;\r\nvar b = 2;\r\nnosuch();"));
+  EXPECT_FALSE(engine->Evaluate("var a = 1;\r\nvar b = 2;\r\nnosuch();"));
   ASSERT_EQ(window.errors().size(), 1u);
   EXPECT_EQ(window.errors()[0], "ReferenceError: nosuch is not defined");
   EXPECT_EQ(window.errorLines()[0], 2);  // 0-based
 
-  EXPECT_FALSE(engine->evaluate("\nthrow 'plain text';"));
+  EXPECT_FALSE(engine->Evaluate("\nthrow 'plain text';"));
   EXPECT_NE(window.errors().back().find("plain text"), std::string::npos);
   EXPECT_EQ(window.errorLines().back(), 1);
 
-  EXPECT_FALSE(engine->evaluate("var x = ;"));
+  EXPECT_FALSE(engine->Evaluate("var x = ;"));
   EXPECT_NE(window.errors().back().find("SyntaxError"), std::string::npos);
 
   // A caught exception is the script's own business.
-  EXPECT_TRUE(engine->evaluate("try { nosuch(); } catch (e) {}"));
+  EXPECT_TRUE(engine->Evaluate("try { nosuch(); } catch (e) {}"));
   EXPECT_EQ(window.errors().size(), 3u);
 }
 
 TEST_F(EngineTest, DeepRecursionIsAnErrorNotACrash) {
-  EXPECT_FALSE(engine->evaluate("function f(n) { return f(n + 1) + 1; } f(0);"));
+  EXPECT_FALSE(engine->Evaluate("function f(n) { return f(n + 1) + 1; } f(0);"));
   ASSERT_FALSE(window.errors().empty());
   EXPECT_NE(window.errors().back().find("too much recursion"), std::string::npos) << window.errors().back();
   EXPECT_EQ(show("1 + 2"), "3");
@@ -141,7 +141,7 @@ TEST_F(EngineTest, OneEnginePerThread) {
   bool otherOk = false;
   std::thread other([&] {
     TJSEngine there;
-    otherOk = there.ok() && there.evaluate("1 + 1");
+    otherOk = there.ok() && there.Evaluate("1 + 1");
   });
   other.join();
   EXPECT_TRUE(otherOk);
@@ -164,11 +164,11 @@ TEST_F(EngineTest, WritelnFollowsTheNativesTextRule) {
       {"'odd type', 1.5", 0, "odd type"},
   };
   for (const auto& c : cases) {
-    ASSERT_TRUE(engine->evaluate(std::string("document.writeln(") + c.args + ");")) << c.args;
+    ASSERT_TRUE(engine->Evaluate(std::string("document.writeln(") + c.args + ");")) << c.args;
     EXPECT_EQ(window.lastLine(), (test::OutputLine{c.type, c.text})) << c.args;
   }
   // Clearing the output belongs to a run; without one it does nothing.
-  ASSERT_TRUE(engine->evaluate("document.open();"));
+  ASSERT_TRUE(engine->Evaluate("document.open();"));
   EXPECT_EQ(window.clears(), 0);
 }
 
@@ -185,7 +185,7 @@ bool TinySet(JSContext*, JS::HandleObject, int tinyId, JS::MutableHandleValue vp
 
 TEST_F(EngineTest, TablePropertiesDispatchOnTinyIds) {
   auto* holder = new TJSObject(*engine, nullptr, "holder");
-  ASSERT_TRUE(holder->defineProperties({
+  ASSERT_TRUE(holder->DefineProperties({
       {"status", 0, TJSObject::kEnumerate, &TinyGet, &TinySet},
       {"fixed", 3, TJSObject::kEnumerate | TJSObject::kReadOnly, &TinyGet, &TinySet},
   }));
@@ -193,15 +193,15 @@ TEST_F(EngineTest, TablePropertiesDispatchOnTinyIds) {
   EXPECT_EQ(show("holder.status = 7, Object.keys(holder).join()"), "status,fixed");
   EXPECT_EQ(lastSet, 7);
   lastSet = -1;
-  ASSERT_TRUE(engine->evaluate("holder.fixed = 9;"));  // read-only: ignored outside strict code
+  ASSERT_TRUE(engine->Evaluate("holder.fixed = 9;"));  // read-only: ignored outside strict code
   EXPECT_EQ(lastSet, -1);
 
-  ASSERT_TRUE(holder->defineFunctions({{"one", [](JSContext*, unsigned argc, JS::Value* vp) {
+  ASSERT_TRUE(holder->DefineFunctions({{"one", [](JSContext*, unsigned argc, JS::Value* vp) {
                                           JS::CallArgsFromVp(argc, vp).rval().setInt32(1);
                                           return true;
                                         }, 2}}));
   EXPECT_EQ(show("holder.one() + holder.one.length"), "3");
-  TJSFunction* named = holder->addFunction("two", [](JSContext*, unsigned argc, JS::Value* vp) {
+  TJSFunction* named = holder->AddFunction("two", [](JSContext*, unsigned argc, JS::Value* vp) {
     JS::CallArgsFromVp(argc, vp).rval().setInt32(2);
     return true;
   }, 0);

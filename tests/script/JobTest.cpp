@@ -81,8 +81,8 @@ ScriptSetup TestSetup() {
   ScriptSetup setup;
   setup.addGlobals = [](TJSEngine& engine) {
     auto* kit = new TJSObject(engine, nullptr, "testkit");
-    engine.global()->addNativeObject(&probe, "probe");
-    return kit->defineFunctions(
+    engine.global()->AddNativeObject(&probe, "probe");
+    return kit->DefineFunctions(
         {{"ask", &Ask, 2}, {"confirm", &Confirm, 1}, {"setstatus", &SetStatus, 1}, {"status", &Status, 0},
          {"sleep", &Sleep, 1}});
   };
@@ -99,7 +99,7 @@ public:
     job = std::make_unique<Tjob>(window.target(), script, file, TestSetup());
     window.setJob(job.get());
   }
-  bool run(std::chrono::milliseconds timeout = 30s) { return job->start() && job->waitFinished(timeout); }
+  bool run(std::chrono::milliseconds timeout = 30s) { return job->Start() && job->waitFinished(timeout); }
   // Waits until the window has shown a line with the text.
   bool waitForLine(const std::string& text) {
     for (int i = 0; i < 3000; ++i) {
@@ -240,16 +240,16 @@ TEST(Tjob, StopEndsScriptsThatIgnoreIt) {
   };
   for (const auto& c : cases) {
     JobRun r(c.script);
-    ASSERT_TRUE(r.job->start()) << c.name;
+    ASSERT_TRUE(r.job->Start()) << c.name;
     ASSERT_TRUE(r.waitForLine("started")) << c.name;
-    r.job->stop();
+    r.job->Stop();
     EXPECT_TRUE(r.job->waitFinished(Tjob::kStopGrace + 500ms)) << c.name;
     ASSERT_TRUE(r.job->waitFinished(30s)) << c.name;
     EXPECT_EQ(r.window.lastLine(), (OutputLine{1, kStopped})) << c.name;
   }
 
   JobRun early(Plug("document.writeln('evaluated'); return true;"));
-  early.job->stop();
+  early.job->Stop();
   ASSERT_TRUE(early.run());
   EXPECT_EQ(early.window.lines(), (std::vector<OutputLine>{{0, kRunning}, {1, kStopped}}));
 }
@@ -276,12 +276,12 @@ TEST(Tjob, AsksTheWindowAndWaitsForItsAnswers) {
 
 TEST(Tjob, RunsBesideAnEngineOnTheMainThread) {
   JobRun r(Plug("for (var i = 0; i < 40; i++) { document.writeln('job ' + i); testkit.sleep(2); } return true;"));
-  ASSERT_TRUE(r.job->start());
+  ASSERT_TRUE(r.job->Start());
   RecordingWindow listWindow;
   for (int k = 0; k < 10; ++k) {
     auto engine = ScriptSetup().createEngine(listWindow.target().get(), nullptr);
     ASSERT_TRUE(engine);
-    ASSERT_TRUE(engine->evaluate("var plug_zentrava = { title: 'list " + std::to_string(k) + "' };"
+    ASSERT_TRUE(engine->Evaluate("var plug_zentrava = { title: 'list " + std::to_string(k) + "' };"
                                  "document.writeln(plug_zentrava.title);"));
     EXPECT_EQ(listWindow.lastLine(), (OutputLine{0, "list " + std::to_string(k)}));
   }
@@ -290,6 +290,23 @@ TEST(Tjob, RunsBesideAnEngineOnTheMainThread) {
   ASSERT_EQ(lines.size(), 42u);
   EXPECT_EQ(lines[40], (OutputLine{0, "job 39"}));
   EXPECT_EQ(lines[41], (OutputLine{2, kDone}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Tjob, StopRunsTheAbortActionsStillRegistered) {
+  int first = 0, second = 0;  // outlive the job, whose destructor stops it again
+  RecordingWindow window;
+  Tjob job(window.target(), "", "");
+  int id = job.addAbortAction([&] { ++first; });
+  job.addAbortAction([&] { ++second; });
+  job.Stop();
+  job.removeAbortAction(id);
+  job.Stop();
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(second, 2);
 }
 
 }  // namespace

@@ -83,13 +83,28 @@ int RecordingWindow::clears() const {
   return clears_;
 }
 
+std::vector<std::pair<int, std::string>> RecordingWindow::alerts() const {
+  std::lock_guard lock(mutex_);
+  return alerts_;
+}
+
+std::vector<std::pair<unsigned, TDialogRequest>> RecordingWindow::requests() const {
+  std::lock_guard lock(mutex_);
+  return requests_;
+}
+
+std::vector<std::thread::id> RecordingWindow::windowCalls() const {
+  std::lock_guard lock(mutex_);
+  return windowCalls_;
+}
+
 LResult RecordingWindow::handle(unsigned message, WParam wParam, LParam lParam) {
   std::lock_guard lock(mutex_);
   switch (message) {
     case kScriptLine: {
       std::string text = reinterpret_cast<const char*>(lParam);
       lines_.push_back({static_cast<int>(wParam), text});
-      if (job_ && !stopLine_.empty() && text == stopLine_) job_->stop();
+      if (job_ && !stopLine_.empty() && text == stopLine_) job_->Stop();
       return 0;
     }
     case kScriptClear:
@@ -122,6 +137,33 @@ LResult RecordingWindow::handle(unsigned message, WParam wParam, LParam lParam) 
       return 0;
     case kScriptGetStatus:
       if (job_) job_->setAnswer(status_);
+      return 0;
+    case kScriptAlert:
+      alerts_.emplace_back(static_cast<int>(wParam), reinterpret_cast<const char*>(lParam));
+      return 0;
+    case kScriptSelect:
+    case kScriptOpenDialog:
+    case kScriptSaveDialog:
+    case kScriptSelectDirectory: {
+      // The queued answer is the chosen item's index (2033), the chosen file
+      // (2034, 2035) or folder (2036).
+      auto* request = reinterpret_cast<TDialogRequest*>(wParam);
+      requests_.emplace_back(message, *request);
+      std::string answer;
+      if (!answers_.empty()) {
+        answer = answers_.front();
+        answers_.pop_front();
+      }
+      if (message == kScriptSelect) return answer.empty() ? -1 : std::stoi(answer);
+      if (message == kScriptSelectDirectory)
+        request->text1 = answer;
+      else
+        request->result = answer;
+      return 0;
+    }
+    case kScriptRunOnWindowThread:
+      windowCalls_.push_back(std::this_thread::get_id());
+      (*reinterpret_cast<const std::function<void()>*>(wParam))();
       return 0;
     case kScriptConfirm: {
       int result = 7;

@@ -5,9 +5,12 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/MessageTarget.h"
@@ -46,6 +49,12 @@ public:
   std::vector<std::string> prompts() const;
   std::string status() const;
   int clears() const;
+  // 2027 alerts (kind, text) and the requests of 2033-2036, in order.
+  std::vector<std::pair<int, std::string>> alerts() const;
+  std::vector<std::pair<unsigned, TDialogRequest>> requests() const;
+  // Threads that ran the calls of 2038.
+  std::vector<std::thread::id> windowCalls() const;
+  std::thread::id thread() const { return target_->receiverThread(); }
 
 private:
   LResult handle(unsigned message, WParam wParam, LParam lParam);
@@ -61,6 +70,9 @@ private:
   std::string status_;
   std::string stopLine_;
   int clears_ = 0;
+  std::vector<std::pair<int, std::string>> alerts_;
+  std::vector<std::pair<unsigned, TDialogRequest>> requests_;
+  std::vector<std::thread::id> windowCalls_;
   std::shared_ptr<ThreadMessageTarget> target_;
 };
 

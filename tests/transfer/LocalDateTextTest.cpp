@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/LocalDateText.h"
+#include "common/LocalDateText.h"
 
 namespace mirvanel {
 namespace {

@@ -11,7 +11,7 @@
 #include "common/ComPtr.h"
 #include "common/RecordText.h"
 #include "common/TextHelpers.h"
-#include "engine/LocalDateText.h"
+#include "common/LocalDateText.h"
 #include "engine/Tblogapi.h"
 #include "engine/Tintf_place.h"
 #include "engine/Ttistory.h"

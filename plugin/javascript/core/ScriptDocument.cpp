@@ -41,7 +41,7 @@ bool Open(JSContext* cx, unsigned argc, JS::Value* vp) {
 
 bool ScriptDocument::Add(TJSEngine& engine) {
   auto* document = new TJSObject(engine, nullptr, "document");
-  return document->object() && document->defineFunctions({{"writeln", &Writeln, 1}, {"open", &Open, 0}});
+  return document->object() && document->DefineFunctions({{"writeln", &Writeln, 1}, {"open", &Open, 0}});
 }
 
 }  // namespace mirvanel

@@ -22,6 +22,9 @@ enum ScriptMessage : unsigned {
   kScriptSaveDialog = 2035,       // wParam TDialogRequest*
   kScriptSelectDirectory = 2036,  // wParam TDialogRequest*; chosen folder in text1
   kScriptListView = 2037,         // wParam TDialogRequest*, lParam the list view; 1 on OK
+  // Runs a call on the window's thread (for what must touch widgets there);
+  // wParam a const std::function<void()>*. Plug-in internal.
+  kScriptRunOnWindowThread = 2038,
 };
 
 // Output line types: the colour of a line in the output pane.

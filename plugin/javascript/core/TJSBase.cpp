@@ -16,7 +16,7 @@ TJSBase::TJSBase(TJSEngine& engine, std::string name, TJSObject* parent)
 TJSBase::~TJSBase() {
   if (engine_.tearingDown()) return;
   engine_.unregisterWrapper(this);
-  if (canPublish() && !isTransient()) {
+  if (CanPublish() && !IsTransient()) {
     JS::RootedObject obj(cx(), parent_->object());
     JS::RootedId id(cx());
     JS::ObjectOpResult result;
@@ -27,20 +27,20 @@ TJSBase::~TJSBase() {
 
 JSContext* TJSBase::cx() const { return engine_.context(); }
 
-bool TJSBase::canPublish() const { return !name_.empty() && parent_ != nullptr && parent_->object() != nullptr; }
+bool TJSBase::CanPublish() const { return !name_.empty() && parent_ != nullptr && parent_->object() != nullptr; }
 
 void TJSBase::setName(std::string name) {
   name_ = std::move(name);
-  attach();
+  Attach();
 }
 
 void TJSBase::setParent(TJSObject* parent) {
   parent_ = parent ? parent : engine_.global();
-  attach();
+  Attach();
 }
 
 void TJSBase::publish() {
-  if (!canPublish() || isTransient()) return;
+  if (!CanPublish() || IsTransient()) return;
   JSContext* c = cx();
   JS::RootedObject obj(c, parent_->object());
   JS::RootedId id(c);

@@ -21,11 +21,11 @@ public:
   TJSBase& operator=(const TJSBase&) = delete;
 
   // True when the wrapper has a name and a parent to publish under.
-  virtual bool canPublish() const;
+  virtual bool CanPublish() const;
   // Brings the script side up to date (value made, property published).
-  virtual void attach() {}
+  virtual void Attach() {}
   // A transient wrapper is never published under its name.
-  virtual bool isTransient() const { return false; }
+  virtual bool IsTransient() const { return false; }
 
   TJSEngine& engine() const { return engine_; }
   const std::string& name() const { return name_; }

@@ -7,17 +7,17 @@ namespace mirvanel {
 
 TJSBoolean::TJSBoolean(TJSEngine& engine, bool value, std::string name, TJSObject* parent)
     : TJSBase(engine, std::move(name), parent), v_(std::move(value)) {
-  attach();
+  Attach();
 }
 
-void TJSBoolean::attach() {
+void TJSBoolean::Attach() {
   value_.setBoolean(v_);
   publish();
 }
 
 void TJSBoolean::set(bool value) {
   v_ = std::move(value);
-  attach();
+  Attach();
 }
 
 }  // namespace mirvanel

@@ -11,7 +11,7 @@ class TJSBoolean : public TJSBase {
 public:
   TJSBoolean(TJSEngine& engine, bool value, std::string name = {}, TJSObject* parent = nullptr);
 
-  void attach() override;
+  void Attach() override;
   const bool& get() const { return v_; }
   void set(bool value);
 

@@ -7,17 +7,17 @@ namespace mirvanel {
 
 TJSDouble::TJSDouble(TJSEngine& engine, double value, std::string name, TJSObject* parent)
     : TJSBase(engine, std::move(name), parent), v_(std::move(value)) {
-  attach();
+  Attach();
 }
 
-void TJSDouble::attach() {
+void TJSDouble::Attach() {
   value_.setDouble(v_);
   publish();
 }
 
 void TJSDouble::set(double value) {
   v_ = std::move(value);
-  attach();
+  Attach();
 }
 
 }  // namespace mirvanel

@@ -11,7 +11,7 @@ class TJSDouble : public TJSBase {
 public:
   TJSDouble(TJSEngine& engine, double value, std::string name = {}, TJSObject* parent = nullptr);
 
-  void attach() override;
+  void Attach() override;
   const double& get() const { return v_; }
   void set(double value);
 

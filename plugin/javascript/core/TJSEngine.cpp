@@ -109,7 +109,7 @@ TJSEngine* TJSEngine::FromContext(JSContext* cx) {
 
 int TJSEngine::LiveEngines() { return liveEngines.load(); }
 
-bool TJSEngine::evaluate(const std::string& text, const char* fileName) {
+bool TJSEngine::Evaluate(const std::string& text, const char* fileName) {
   if (!cx_) return false;
   JS::CompileOptions options(cx_);
   options.setFileAndLine(fileName ? fileName : "", 1);
@@ -124,7 +124,7 @@ bool TJSEngine::evaluate(const std::string& text, const char* fileName) {
   return false;
 }
 
-bool TJSEngine::callFunction(TJSFunction* function, TJSObject* self, const std::vector<TJSBase*>& args,
+bool TJSEngine::CallFunction(TJSFunction* function, TJSObject* self, const std::vector<TJSBase*>& args,
                              JS::MutableHandleValue result) {
   result.setNull();
   if (!cx_ || !function) return false;
@@ -139,7 +139,7 @@ bool TJSEngine::callFunction(TJSFunction* function, TJSObject* self, const std::
   return false;
 }
 
-bool TJSEngine::callFunctionByName(const std::string& name, TJSObject* self, const std::vector<TJSBase*>& args,
+bool TJSEngine::CallFunctionByName(const std::string& name, TJSObject* self, const std::vector<TJSBase*>& args,
                                    JS::MutableHandleValue result) {
   result.setNull();
   if (!cx_) return false;

@@ -53,12 +53,12 @@ public:
   Tjob* job() const { return job_; }
 
   // Evaluates UTF-8 text on the global object; lines count from 1.
-  bool evaluate(const std::string& text, const char* fileName = nullptr);
+  bool Evaluate(const std::string& text, const char* fileName = nullptr);
   // Calls a function with the wrappers' values (an empty slot passes null);
   // this = self, or the global object when self is empty.
-  bool callFunction(TJSFunction* function, TJSObject* self, const std::vector<TJSBase*>& args,
+  bool CallFunction(TJSFunction* function, TJSObject* self, const std::vector<TJSBase*>& args,
                     JS::MutableHandleValue result);
-  bool callFunctionByName(const std::string& name, TJSObject* self, const std::vector<TJSBase*>& args,
+  bool CallFunctionByName(const std::string& name, TJSObject* self, const std::vector<TJSBase*>& args,
                           JS::MutableHandleValue result);
 
   // After a failed call: turns the pending exception into an error report,

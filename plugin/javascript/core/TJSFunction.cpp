@@ -12,11 +12,11 @@ TJSFunction::TJSFunction(TJSEngine& engine, JSObject* function, std::string name
                          unsigned nargs)
     : TJSBase(engine, std::move(name), parent), native_(native), nargs_(nargs) {
   if (function) value_.setObject(*function);
-  attach();
+  Attach();
 }
 
-void TJSFunction::attach() {
-  if (value_.isObject() || !native_ || !canPublish()) return;
+void TJSFunction::Attach() {
+  if (value_.isObject() || !native_ || !CanPublish()) return;
   JSContext* c = cx();
   JS::RootedObject obj(c, parent()->object());
   JS::RootedId id(c);
@@ -29,7 +29,7 @@ void TJSFunction::attach() {
 }
 
 bool TJSFunction::call(const std::vector<TJSBase*>& args, JS::MutableHandleValue result) {
-  return engine_.callFunction(this, parent(), args, result);
+  return engine_.CallFunction(this, parent(), args, result);
 }
 
 }  // namespace mirvanel

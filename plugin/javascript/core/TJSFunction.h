@@ -17,7 +17,7 @@ public:
   TJSFunction(TJSEngine& engine, JSObject* function, std::string name, TJSObject* parent,
               JSNative native = nullptr, unsigned nargs = 0);
 
-  void attach() override;
+  void Attach() override;
   bool defined() const { return value_.isObject(); }
 
   // On success result is the returned value; on failure null.

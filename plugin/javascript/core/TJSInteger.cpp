@@ -7,17 +7,17 @@ namespace mirvanel {
 
 TJSInteger::TJSInteger(TJSEngine& engine, std::int32_t value, std::string name, TJSObject* parent)
     : TJSBase(engine, std::move(name), parent), v_(std::move(value)) {
-  attach();
+  Attach();
 }
 
-void TJSInteger::attach() {
+void TJSInteger::Attach() {
   value_.setInt32(v_);
   publish();
 }
 
 void TJSInteger::set(std::int32_t value) {
   v_ = std::move(value);
-  attach();
+  Attach();
 }
 
 }  // namespace mirvanel

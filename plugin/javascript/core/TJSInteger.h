@@ -12,7 +12,7 @@ class TJSInteger : public TJSBase {
 public:
   TJSInteger(TJSEngine& engine, std::int32_t value, std::string name = {}, TJSObject* parent = nullptr);
 
-  void attach() override;
+  void Attach() override;
   const std::int32_t& get() const { return v_; }
   void set(std::int32_t value);
 

@@ -62,12 +62,12 @@ JSObject* NewAccessor(JSContext* cx, JSNative native, unsigned nargs, JS::Handle
 TJSObject::TJSObject(TJSEngine& engine, JSObject* object, std::string name, TJSObject* parent)
     : TJSBase(engine, std::move(name), parent) {
   if (object) value_.setObject(*object);
-  attach();
+  Attach();
 }
 
 TJSObject::~TJSObject() { engine_.forgetWrapper(this); }
 
-void TJSObject::attach() {
+void TJSObject::Attach() {
   if (!value_.isObject()) {
     JSObject* obj = JS_NewObject(cx(), &kObjectClass);
     if (!obj) {
@@ -122,18 +122,18 @@ TJSObject* TJSObject::getObject(const std::string& name) {
   return new TJSObject(engine_, &v.toObject(), std::string(), this);
 }
 
-bool TJSObject::hasFunction(const std::string& name) {
+bool TJSObject::HasFunction(const std::string& name) {
   JS::RootedValue v(cx());
   return getValue(name, &v) && v.isObject() && JS::IsCallable(&v.toObject());
 }
 
-TJSFunction* TJSObject::getFunction(const std::string& name) {
+TJSFunction* TJSObject::GetFunction(const std::string& name) {
   JS::RootedValue v(cx());
   if (!getValue(name, &v) || !v.isObject() || !JS::IsCallable(&v.toObject())) return nullptr;
   return new TJSFunction(engine_, &v.toObject(), std::string(), this);
 }
 
-bool TJSObject::setProperty(const std::string& name, TJSBase* value) {
+bool TJSObject::SetProperty(const std::string& name, TJSBase* value) {
   JSContext* c = cx();
   JS::RootedObject obj(c, object());
   JS::RootedId id(c);
@@ -145,7 +145,7 @@ bool TJSObject::setProperty(const std::string& name, TJSBase* value) {
   return ok;
 }
 
-TJSObject* TJSObject::addObject(const JSClass* cls, const std::string& name) {
+TJSObject* TJSObject::AddObject(const JSClass* cls, const std::string& name) {
   JSObject* obj = JS_NewObject(cx(), cls);
   if (!obj) {
     engine_.reportPendingException();
@@ -154,7 +154,7 @@ TJSObject* TJSObject::addObject(const JSClass* cls, const std::string& name) {
   return new TJSObject(engine_, obj, name, this);
 }
 
-bool TJSObject::defineFunctions(const std::vector<FunctionSpec>& table) {
+bool TJSObject::DefineFunctions(const std::vector<FunctionSpec>& table) {
   JSContext* c = cx();
   JS::RootedObject obj(c, object());
   for (const FunctionSpec& f : table) {
@@ -166,7 +166,7 @@ bool TJSObject::defineFunctions(const std::vector<FunctionSpec>& table) {
   return true;
 }
 
-bool TJSObject::defineProperties(const std::vector<PropertySpec>& table) {
+bool TJSObject::DefineProperties(const std::vector<PropertySpec>& table) {
   JSContext* c = cx();
   JS::RootedObject obj(c, object());
   for (const PropertySpec& p : table) {
@@ -185,14 +185,14 @@ bool TJSObject::defineProperties(const std::vector<PropertySpec>& table) {
   return true;
 }
 
-TJSFunction* TJSObject::addFunction(const std::string& name, JSNative call, unsigned nargs) {
+TJSFunction* TJSObject::AddFunction(const std::string& name, JSNative call, unsigned nargs) {
   auto* fn = new TJSFunction(engine_, nullptr, name, this, call, nargs);
   if (fn->defined()) return fn;
   delete fn;
   return nullptr;
 }
 
-TJSObject* TJSObject::addNativeObject(TPublishedObject* native, const std::string& name) {
+TJSObject* TJSObject::AddNativeObject(TPublishedObject* native, const std::string& name) {
   if (!native || exposed_.count(native)) return nullptr;
   TJSObject* wrapper = TJSBridge::Expose(engine_, this, native, name);
   if (wrapper) exposed_.insert(native);

@@ -23,28 +23,28 @@ public:
   TJSObject(TJSEngine& engine, JSObject* object = nullptr, std::string name = {}, TJSObject* parent = nullptr);
   ~TJSObject() override;
 
-  void attach() override;
+  void Attach() override;
   JSObject* object() const { return value_.isObject() ? &value_.toObject() : nullptr; }
 
   // Property reads; each tells whether the engine could read the property.
   bool getNumber(const std::string& name, double& out);         // null gives 0
   bool getText(const std::string& name, std::string& out);      // null gives ""
   TJSObject* getObject(const std::string& name);                // none for null or missing
-  bool hasFunction(const std::string& name);
-  TJSFunction* getFunction(const std::string& name);            // none when not a function
+  bool HasFunction(const std::string& name);
+  TJSFunction* GetFunction(const std::string& name);            // none when not a function
 
   // Sets the property when it exists, else defines it (enumerable).
-  bool setProperty(const std::string& name, TJSBase* value);
+  bool SetProperty(const std::string& name, TJSBase* value);
 
   // A new object of the class as this object's named property.
-  TJSObject* addObject(const JSClass* cls, const std::string& name);
+  TJSObject* AddObject(const JSClass* cls, const std::string& name);
 
   struct FunctionSpec {
     const char* name;
     JSNative call;
     std::uint8_t nargs;
   };
-  bool defineFunctions(const std::vector<FunctionSpec>& table);
+  bool DefineFunctions(const std::vector<FunctionSpec>& table);
 
   // A property served by one routine per object, told which property by its
   // small id. The setter receives the new value in vp.
@@ -57,13 +57,13 @@ public:
     PropertyOp getter;
     PropertyOp setter;
   };
-  bool defineProperties(const std::vector<PropertySpec>& table);
+  bool DefineProperties(const std::vector<PropertySpec>& table);
 
-  TJSFunction* addFunction(const std::string& name, JSNative call, unsigned nargs);
+  TJSFunction* AddFunction(const std::string& name, JSNative call, unsigned nargs);
 
   // Shows a native object to scripts under this object; none when it is
   // already shown here (one script object per native object and parent).
-  TJSObject* addNativeObject(TPublishedObject* native, const std::string& name);
+  TJSObject* AddNativeObject(TPublishedObject* native, const std::string& name);
 
 private:
   bool getValue(const std::string& name, JS::MutableHandleValue out);

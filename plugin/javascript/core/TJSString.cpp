@@ -7,10 +7,10 @@ namespace mirvanel {
 
 TJSString::TJSString(TJSEngine& engine, std::string value, std::string name, TJSObject* parent)
     : TJSBase(engine, std::move(name), parent), v_(std::move(value)) {
-  attach();
+  Attach();
 }
 
-void TJSString::attach() {
+void TJSString::Attach() {
   if (!JSConvert::NewString(cx(), v_, &value_)) {
     engine_.reportPendingException();
     value_.setNull();
@@ -20,7 +20,7 @@ void TJSString::attach() {
 
 void TJSString::set(std::string value) {
   v_ = std::move(value);
-  attach();
+  Attach();
 }
 
 }  // namespace mirvanel

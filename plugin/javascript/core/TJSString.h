@@ -11,7 +11,7 @@ class TJSString : public TJSBase {
 public:
   TJSString(TJSEngine& engine, std::string value, std::string name = {}, TJSObject* parent = nullptr);
 
-  void attach() override;
+  void Attach() override;
   const std::string& get() const { return v_; }
   void set(std::string value);
 

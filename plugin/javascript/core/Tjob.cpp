@@ -23,12 +23,12 @@ Tjob::Tjob(std::shared_ptr<MessageTarget> window, std::string scriptText, std::s
       setup_(std::move(setup)) {}
 
 Tjob::~Tjob() {
-  stop();
+  Stop();
   if (started_) pthread_join(thread_, nullptr);
   if (watchdog_.joinable()) watchdog_.join();
 }
 
-bool Tjob::start() {
+bool Tjob::Start() {
   if (started_) return false;
   pthread_attr_t attr;
   if (pthread_attr_init(&attr) != 0) return false;
@@ -39,13 +39,30 @@ bool Tjob::start() {
   return started_;
 }
 
-void Tjob::stop() {
+void Tjob::Stop() {
   {
     std::lock_guard lock(mutex_);
     stop_ = true;
   }
   blog_.setStopped(true);
   cv_.notify_all();
+  std::lock_guard lock(abortMutex_);
+  for (auto& [id, action] : abortActions_) action();
+}
+
+int Tjob::addAbortAction(std::function<void()> action) {
+  std::lock_guard lock(abortMutex_);
+  abortActions_.emplace_back(++nextAbortId_, std::move(action));
+  return nextAbortId_;
+}
+
+void Tjob::removeAbortAction(int id) {
+  std::lock_guard lock(abortMutex_);
+  std::erase_if(abortActions_, [id](const auto& a) { return a.first == id; });
+}
+
+void Tjob::runOnWindowThread(const std::function<void()>& call) {
+  send(kScriptRunOnWindowThread, reinterpret_cast<WParam>(&call), 0);
 }
 
 bool Tjob::waitFinished(std::chrono::milliseconds timeout) {
@@ -73,7 +90,7 @@ void Tjob::run() {
     body();
   } catch (const std::exception& e) {
     try {
-      postLine(wterror, e.what());
+      PostLine(wterror, e.what());
     } catch (...) {
     }
   } catch (...) {
@@ -97,10 +114,10 @@ void Tjob::watch() {
 }
 
 void Tjob::body() {
-  postLine(wtnormal, kRunning);
+  PostLine(wtnormal, kRunning);
   std::unique_ptr<TJSEngine> engine = setup_.createEngine(window_.get(), this);
   if (!engine) {
-    postLine(wterror, kNoEngine);
+    PostLine(wterror, kNoEngine);
     return;
   }
   {
@@ -116,43 +133,43 @@ void Tjob::body() {
     }
   } release{this};
 
-  auto post = [this](int type, const std::string& text) { postLine(type, text); };
+  auto post = [this](int type, const std::string& text) { PostLine(type, text); };
   if (!includes_.expand(scriptText_, fileName_, post, &stop_) || stopRequested()) {
-    if (stopRequested()) postLine(wterror, kStopped);
+    if (stopRequested()) PostLine(wterror, kStopped);
     return;
   }
-  if (!engine->evaluate(includes_.expandedText())) {
+  if (!engine->Evaluate(includes_.expandedText())) {
     endFailed(*engine, kEvalFailed);
     return;
   }
   TJSObject* plug = engine->global()->getObject("plug_zentrava");
   if (!plug) {
-    if (engine->failed()) postLine(wterror, engine->takeFailure());
+    if (engine->failed()) PostLine(wterror, engine->takeFailure());
     return;
   }
-  TJSObject* blog = engine->global()->addNativeObject(&blog_, std::string());
-  TJSFunction* init = plug->hasFunction("init") ? plug->getFunction("init") : nullptr;
+  TJSObject* blog = engine->global()->AddNativeObject(&blog_, std::string());
+  TJSFunction* init = plug->HasFunction("init") ? plug->GetFunction("init") : nullptr;
   if (!init) {
     if (engine->failed())
-      postLine(wterror, engine->takeFailure());
+      PostLine(wterror, engine->takeFailure());
     else
-      postLine(wterror, kNoInit);
+      PostLine(wterror, kNoInit);
     return;
   }
   bool nullResult;
   {
     JS::RootedValue result(engine->context());
-    bool ok = blog && engine->callFunction(init, plug, {blog}, &result);
+    bool ok = blog && engine->CallFunction(init, plug, {blog}, &result);
     nullResult = !ok || result.isNull();
   }
   if (engine->failed())
-    postLine(wterror, engine->takeFailure());
+    PostLine(wterror, engine->takeFailure());
   else if (blog_.stopped())
-    postLine(wterror, kStopped);
+    PostLine(wterror, kStopped);
   else if (nullResult)
-    postLine(wterror, kNullResult);
+    PostLine(wterror, kNullResult);
   else
-    postLine(wtwarn, kDone);
+    PostLine(wtwarn, kDone);
   delete init;
   delete plug;
   engine->forgetNative(&blog_);
@@ -160,18 +177,18 @@ void Tjob::body() {
 
 void Tjob::endFailed(TJSEngine& engine, const char* text) {
   if (engine.failed())
-    postLine(wterror, engine.takeFailure());
+    PostLine(wterror, engine.takeFailure());
   else if (stopRequested())
-    postLine(wterror, kStopped);
+    PostLine(wterror, kStopped);
   else
-    postLine(wterror, text);
+    PostLine(wterror, text);
 }
 
 LResult Tjob::send(unsigned message, WParam wParam, LParam lParam) {
   return window_ ? window_->send(message, wParam, lParam, 0) : 0;
 }
 
-void Tjob::postLine(int type, const std::string& text) {
+void Tjob::PostLine(int type, const std::string& text) {
   send(kScriptLine, static_cast<WParam>(type & 0xFF), reinterpret_cast<LParam>(text.c_str()));
 }
 

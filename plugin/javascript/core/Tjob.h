@@ -22,6 +22,8 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/MessageTarget.h"
 #include "plugin/javascript/core/IncludeMap.h"
@@ -51,8 +53,8 @@ public:
   // queues it for its own thread, then destroys the job).
   void setOnFinished(std::function<void()> onFinished) { onFinished_ = std::move(onFinished); }
 
-  bool start();
-  void stop();
+  bool Start();
+  void Stop();
   bool finished() const { return finished_.load(); }
   bool waitFinished(std::chrono::milliseconds timeout);
 
@@ -64,7 +66,7 @@ public:
   void setAnswer(std::string answer);
 
   // Job thread: the window's end of the protocol.
-  void postLine(int type, const std::string& text);
+  void PostLine(int type, const std::string& text);
   void clearOutput();
   void alert(const std::string& text, int kind);
   std::string prompt(const std::string& text, const std::string& defaultText);
@@ -78,6 +80,16 @@ public:
   // returns early (false) on stop.
   bool stopRequested() const { return stop_.load(); }
   bool sleepFor(std::chrono::milliseconds duration);
+
+  // Job thread: runs call on the window's thread (message 2038) and waits for
+  // it; a closed window runs nothing.
+  void runOnWindowThread(const std::function<void()>& call);
+
+  // Actions Stop() runs on its own thread, for waits a flag cannot reach (a
+  // blocked socket). removeAbortAction waits for a running action to return,
+  // so the action's objects may go right after it.
+  int addAbortAction(std::function<void()> action);
+  void removeAbortAction(int id);
 
 private:
   static void* Entry(void* self);
@@ -102,6 +114,9 @@ private:
   bool done_ = false;             // under mutex_
   TJSEngine* engine_ = nullptr;   // under mutex_: the watchdog may end it
   std::string answer_;            // under mutex_
+  std::mutex abortMutex_;
+  std::vector<std::pair<int, std::function<void()>>> abortActions_;  // under abortMutex_
+  int nextAbortId_ = 0;                                              // under abortMutex_
   pthread_t thread_{};
   bool started_ = false;
   std::thread watchdog_;

@@ -1,4 +1,4 @@
-#include "engine/LocalDateText.h"
+#include "common/LocalDateText.h"
 
 #include <cmath>
 #include <cstdint>
