@@ -2,6 +2,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QMenu>
 #include <QTest>
@@ -10,6 +12,7 @@
 #include "client/transfer/TransferModel.h"
 #include "client/transfer/TransferRowTexts.h"
 #include "client/transfer/Tframetrans.h"
+#include "platform/Folders.h"
 #include "tests/queue/QueueTestSupport.h"
 #include "tests/support/WidgetArtifacts.h"
 
@@ -246,10 +249,14 @@ void TransferViewTest::endNotices_data() {
   QTest::addColumn<QString>("text");
   QTest::addColumn<int>("icon");
   QTest::addColumn<bool>("rowStays");
-  QTest::newRow("one file done, auto delete") << false << 0 << 1 << true << "전송완료" << "\"a.bin\" " << 1 << false;
-  QTest::newRow("three files done, kept") << false << 0 << 3 << false << "전송완료" << "\"a.bin\"  외 총3개" << 1 << true;
-  QTest::newRow("errors") << false << 2 << 3 << true << "에러가 있습니다." << "\"a.bin\"  외 총3개" << 3 << true;
-  QTest::newRow("cancelled") << true << 0 << 1 << true << "전송취소" << "\"a.bin\" " << 2 << true;
+  QTest::addColumn<QString>("sound");
+  QTest::newRow("one file done, auto delete")
+      << false << 0 << 1 << true << "전송완료" << "\"a.bin\" " << 1 << false << "complete.wav";
+  QTest::newRow("three files done, kept")
+      << false << 0 << 3 << false << "전송완료" << "\"a.bin\"  외 총3개" << 1 << true << "complete.wav";
+  QTest::newRow("errors") << false << 2 << 3 << true << "에러가 있습니다." << "\"a.bin\"  외 총3개" << 3 << true
+                          << "alert.wav";
+  QTest::newRow("cancelled") << true << 0 << 1 << true << "전송취소" << "\"a.bin\" " << 2 << true << "";
 }
 
 void TransferViewTest::endNotices() {
@@ -261,7 +268,13 @@ void TransferViewTest::endNotices() {
   QFETCH(QString, text);
   QFETCH(int, icon);
   QFETCH(bool, rowStays);
+  QFETCH(QString, sound);
+  // The program folder of a test is its own; the sounds lie in sound/ there.
+  const QString soundDir = QFile::decodeName(QByteArray::fromStdString(ProgramFolder())) + "/sound";
+  QDir().mkpath(soundDir);
+  for (const char* name : {"complete.wav", "alert.wav"}) QFile(soundDir + "/" + name).open(QIODevice::WriteOnly);
   TSimpleConfig settings;
+  settings.c_enablesound = true;
   settings.c_transtrayballoon = true;
   settings.c_transautodelete = autoDelete;
   Tframetrans frame(settings);
@@ -269,17 +282,29 @@ void TransferViewTest::endNotices() {
   frame.SetBalloon([&](const QString& t, const QString& body, int i, int seconds) {
     balloons << QStringLiteral("%1|%2|%3|%4").arg(t, body).arg(i).arg(seconds);
   });
+  QStringList played;
+  frame.SetSound([&](const std::string& path) { played << QString::fromStdString(path); });
   AddJob(frame, JobKind::Download, Record(files, 1, "/d/a.bin", 1, 1, 0));
   const std::uint64_t id = frame.Model()->Rows()[0]->id;
   frame.TransferDone({id, QStringLiteral("a.bin"), files, cancelled, errors});
   QCOMPARE(balloons, QStringList{QStringLiteral("%1|%2|%3|10").arg(title, text).arg(icon)});
   QCOMPARE(frame.Model()->rowCount(), rowStays ? 1 : 0);
+  QCOMPARE(played, sound.isEmpty() ? QStringList() : QStringList{soundDir + "/" + sound});
+  // No sound file, or sounds off: silence.
+  QFile::remove(soundDir + "/" + sound);
+  frame.TransferDone({id + 99, QStringLiteral("b.bin"), 1, cancelled, errors});
+  settings.c_enablesound = false;
+  QFile(soundDir + "/" + sound).open(QIODevice::WriteOnly);
+  frame.TransferDone({id + 98, QStringLiteral("b.bin"), 1, cancelled, errors});
+  QCOMPARE(played.size(), sound.isEmpty() ? 0 : 1);
+  balloons = balloons.mid(0, 1);
   // A job without a row still gets its notice.
   frame.TransferDone({id + 100, QStringLiteral("b.bin"), 1, true, 0});
   QCOMPARE(balloons.size(), 2);
   settings.c_transtrayballoon = false;
   frame.TransferDone({id + 101, QStringLiteral("c.bin"), 1, false, 0});
   QCOMPARE(balloons.size(), 2);
+  for (const char* name : {"complete.wav", "alert.wav"}) QFile::remove(soundDir + "/" + name);
 }
 
 QTEST_MAIN(TransferViewTest)
