@@ -1,10 +1,9 @@
 #include "client/transfer/TransferModel.h"
 
-#include <QFile>
-#include <QFileInfo>
-
 #include "client/transfer/BgrColor.h"
 #include "client/transfer/TransferRowTexts.h"
+#include "client/widgets/FileIconIndex.h"
+#include "platform/shell/ShellIconCache.h"
 
 namespace mirvanel {
 
@@ -57,13 +56,8 @@ TransferModel::Row* TransferModel::RowOf(const QModelIndex& index, bool* isTrans
 }
 
 QIcon TransferModel::IconOf(const std::string& path) const {
-  const QString name = QFile::decodeName(QByteArray::fromStdString(path));
-  const QFileInfo info(name);
-  // Files that are not here (yet) share the icon of their kind.
-  const QString key = info.exists() ? name : QStringLiteral("*.") + info.suffix();
-  auto it = iconCache_.find(key);
-  if (it == iconCache_.end()) it = iconCache_.insert(key, icons_.icon(info.exists() ? info : QFileInfo(key)));
-  return *it;
+  // The program's one icon list: a file not here (yet) gets its kind's icon.
+  return ShellIconCache::instance().icon(GetFileIconIndex(path, 0));
 }
 
 QVariant TransferModel::data(const QModelIndex& index, int role) const {

@@ -8,8 +8,6 @@
 #include <vector>
 
 #include <QAbstractItemModel>
-#include <QFileIconProvider>
-#include <QHash>
 #include <QIcon>
 
 #include "client/transfer/TTransLogLine.h"
@@ -61,8 +59,6 @@ private:
   const TSimpleConfig& settings_;
   std::vector<std::unique_ptr<Row>> rows_;
   std::uint64_t nextId_ = 1;
-  QFileIconProvider icons_;
-  mutable QHash<QString, QIcon> iconCache_;
 };
 
 }  // namespace mirvanel
