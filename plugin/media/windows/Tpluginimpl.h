@@ -17,6 +17,7 @@
 namespace mirvanel::fennimo {
 
 class Tfrmmain;
+class Tfrmvideo;
 
 struct TpluginimplOptions {
   std::string fileVersion;       // GetFileVersion's answer
@@ -95,6 +96,7 @@ private:
   FennimoContext context_;
   std::vector<std::unique_ptr<TPluginCommand>> commands_;
   QPointer<Tfrmmain> player_;
+  QPointer<Tfrmvideo> movie_;
   QMenu* fileListMenu_ = nullptr;
   QMenu* pluginMenu_ = nullptr;
   std::int32_t previewMode_ = 0;
