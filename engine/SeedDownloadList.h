@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/SeedPartDownload.h"
-#include "engine/SeedFormat.h"
+#include "common/SeedFormat.h"
 
 namespace mirvanel {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/SeedFormat.h"
+#include "common/SeedFormat.h"
 #include "tests/seeds/SeedFixture.h"
 
 namespace mirvanel {
