@@ -139,6 +139,7 @@ void Tfrmseed::SaveSettings() {
 
 QTreeWidget* Tfrmseed::MakeList(const QString& firstCaption) {
   auto* list = new QTreeWidget(this);
+  list->setMinimumHeight(30);
   list->setColumnCount(4);
   list->setHeaderLabels({firstCaption, "크기", "분할파일수", "날짜"});
   list->setRootIsDecorated(false);
