@@ -21,6 +21,7 @@
 #include "plugin/media/windows/FennimoContext.h"
 #include "plugin/media/windows/Tfrmseed.h"
 #include "plugin/media/windows/Tfrmseedinfo.h"
+#include "plugin/media/windows/Tpluginimpl.h"
 #include "tests/media/FakeMediaHost.h"
 #include "tests/media/ModalAnswer.h"
 #include "tests/media/QueuedPrompts.h"
@@ -290,6 +291,28 @@ private slots:
         test::SaveWindowPicture(&info, "seed-info-view");
       }
     }
+  }
+
+  void commandFourOpensTheEditorModally() {
+    test::TempDir work;
+    test::FakeMediaHost host;
+    TpluginimplOptions options;
+    options.workFolder = work.path();
+    options.prompts = std::make_shared<test::QueuedPrompts>();
+    options.desktop = std::make_shared<test::RecordingDesktop>();
+    Tpluginimpl* plugin = Tpluginimpl::Create(options);
+    host.plugin = static_cast<IMenuPlugin_V1*>(plugin);
+    plugin->SetHost(&host);
+    plugin->InitMenu(host.pluginMenu, kMenuKindPlugin);
+    bool seen = false;
+    test::AnswerNextModal([&](QWidget* dialog) {
+      seen = dynamic_cast<Tfrmseed*>(dialog) != nullptr;
+      dialog->close();
+    });
+    QCOMPARE(plugin->ExecuteCommand(4), 0);
+    QVERIFY(seen);
+    plugin->SetHost(nullptr);
+    plugin->Release();
   }
 
   void geometrySettings() {

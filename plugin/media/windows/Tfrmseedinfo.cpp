@@ -51,7 +51,7 @@ Tfrmseedinfo::Tfrmseedinfo(QWidget* owner, bool editMode, DesktopSeam* desktop, 
   buttons->addWidget(BitBtn2);
   buttons->addStretch(editMode_ ? 0 : 1);
   layout->addLayout(buttons);
-  resize(420, 300);
+  resize(520, 300);
 
   if (editMode_) {
     setWindowTitle("생성하는 알맹이파일 정보를 입력해주세요.");
