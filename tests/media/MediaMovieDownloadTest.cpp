@@ -14,6 +14,7 @@
 #include "plugin/media/core/DesktopSeam.h"
 #include "plugin/media/core/ShellExecuteErrorText.h"
 #include "plugin/media/core/Tdownload.h"
+#include "tests/media/PatternBytes.h"
 #include "tests/media/SeedItem.h"
 #include "tests/seeds/BlogParts.h"
 #include "tests/support/TestSupport.h"
@@ -25,16 +26,8 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-std::string Bytes(std::size_t n) {
-  std::string s(n, '\0');
-  for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 131 + i / 977) & 0xFF);
-  return s;
-}
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test::ReadAll;
+std::string Bytes(std::size_t n) { return test::PatternBytes(n); }
 
 struct Message {
   unsigned number;

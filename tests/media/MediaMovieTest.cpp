@@ -19,6 +19,7 @@
 #include "plugin/media/windows/Tpluginimpl.h"
 #include "tests/media/FakeMediaHost.h"
 #include "tests/media/ModalAnswer.h"
+#include "tests/media/PatternBytes.h"
 #include "tests/media/QueuedPrompts.h"
 #include "tests/media/RecordingDesktop.h"
 #include "tests/seeds/BlogParts.h"
@@ -31,16 +32,8 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-std::string Bytes(std::size_t n) {
-  std::string s(n, '\0');
-  for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 7 + i / 1013) & 0xFF);
-  return s;
-}
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test::ReadAll;
+std::string Bytes(std::size_t n) { return test::PatternBytes(n); }
 
 Tfrmvideo* MovieWindow() {
   for (QWidget* w : QApplication::topLevelWidgets())

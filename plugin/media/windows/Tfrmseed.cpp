@@ -23,6 +23,7 @@
 #include "common/SeedFormat.h"
 #include "common/RecordText.h"
 #include "platform/FileIO.h"
+#include "plugin/media/core/ThousandsText.h"
 #include "plugin/media/windows/FennimoContext.h"
 #include "plugin/media/windows/Tfrmseedinfo.h"
 
@@ -30,11 +31,7 @@ namespace mirvanel::fennimo {
 
 namespace {
 
-QString Grouped(std::int64_t n) {
-  QString digits = QString::number(n < 0 ? -n : n);
-  for (int i = digits.size() - 3; i > 0; i -= 3) digits.insert(i, ',');
-  return n < 0 ? "-" + digits : digits;
-}
+QString Grouped(std::int64_t n) { return QString::fromStdString(ThousandsText(n)); }
 
 int CompareNoCase(const std::string& a, const std::string& b) {
   std::size_t n = std::min(a.size(), b.size());

@@ -13,18 +13,14 @@
 #include "platform/qt/QtMessageTarget.h"
 #include "plugin/media/core/ShellExecuteErrorText.h"
 #include "plugin/media/core/Tdownload.h"
+#include "plugin/media/core/ThousandsText.h"
 #include "plugin/media/windows/FennimoContext.h"
 
 namespace mirvanel::fennimo {
 
 namespace {
 
-QString Grouped(std::int64_t n) {
-  // "#,###0": thousands always grouped with commas, whatever the locale.
-  QString digits = QString::number(n < 0 ? -n : n);
-  for (int i = digits.size() - 3; i > 0; i -= 3) digits.insert(i, ',');
-  return n < 0 ? "-" + digits : digits;
-}
+QString Grouped(std::int64_t n) { return QString::fromStdString(ThousandsText(n)); }
 
 }  // namespace
 
