@@ -31,6 +31,8 @@ void Tpluginimpl::PreviewMovie(const std::string& fileName, const std::string& u
 bool Tpluginimpl::MovieWindowOpen() const { return movie_ && !movie_->IsClosed(); }
 
 void Tpluginimpl::StartMovie(const std::string& fileName, const std::string& url) {
+  // A closed window still waiting for its deletion goes now, while the plug-in is here.
+  delete movie_.data();
   movie_ = new Tfrmvideo(context_, context_.applicationWindow);
   movie_->show();
   movie_->StartDownload(fileName, url);
