@@ -1,6 +1,6 @@
 #include "engine/SeedFetch.h"
 
-#include "engine/SeedFormat.h"
+#include "common/SeedFormat.h"
 #include "engine/SeedPartClient.h"
 
 namespace mirvanel {

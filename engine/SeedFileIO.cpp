@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "engine/SeedFormat.h"
+#include "common/SeedFormat.h"
 
 namespace mirvanel {
 

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "engine/SeedFormat.h"
+#include "common/SeedFormat.h"
 #include "platform/FileIO.h"
 
 namespace mirvanel {

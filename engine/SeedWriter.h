@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "common/PluginRecords.h"
+#include "common/SeedFormat.h"
 
 namespace mirvanel {
 
 inline constexpr std::string_view kSeedPartCountDiffersText = "분할된 파일수가 다릅니다.";
 inline constexpr std::string_view kSeedBadAddressText = "잘못된 파일주소 입니다.";
-inline constexpr std::string_view kSeedSaveFailedText = "알맹이파일을 저장할수 없습니다.";
 inline constexpr std::string_view kSeedPreviewCancelText =
     "미르바넬 구버젼에서 생성 또는 분할파일주소를 바로 확인할수 없어 바로보기를 취소합니다.\r\n"
     "파일크기에 따라 시간이 오래 소요될수 있습니다.\r\n"

@@ -97,6 +97,12 @@ void TTCPHttpDaemon::Accept() {
     if (listener_.LastError() == net::NetError::Other) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     return;
   }
+  // After a burst, cut-off connections may still be ending on their threads:
+  // a newcomer waits briefly for them rather than being turned away at once.
+  for (int i = 0; i < 50 && Crowded() && !terminated_.load(); ++i) {
+    Reap(false);
+    if (Crowded()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   std::lock_guard lock(connectionsMutex_);
   if (terminated_.load()) return;  // closed with c
   int live = 0;
@@ -119,6 +125,11 @@ void TTCPHttpDaemon::Accept() {
     raw->done.store(true, std::memory_order_release);
   });
   connections_.push_back(std::move(c));
+}
+
+bool TTCPHttpDaemon::Crowded() {
+  std::lock_guard lock(connectionsMutex_);
+  return static_cast<int>(connections_.size()) >= 2 * kMaxConnections;
 }
 
 void TTCPHttpDaemon::CutOffLateHeads() {

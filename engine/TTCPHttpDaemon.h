@@ -62,6 +62,7 @@ private:
   bool Listen(int port);
   void Accept();
   void Reap(bool all);
+  bool Crowded();
   void CutOffLateHeads();
 
   MessageTarget* window_;

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "engine/ByteRange.h"
-#include "engine/SeedFormat.h"
+#include "common/SeedFormat.h"
 #include "engine/SeedPartClient.h"
 #include "common/net/TcpSocket.h"
 

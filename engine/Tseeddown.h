@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/SeedFormat.h"
+#include "common/SeedFormat.h"
 #include "engine/SeedPartClient.h"
 #include "engine/Tdownload.h"
 

@@ -11,7 +11,7 @@
 #include "common/ComPtr.h"
 #include "common/PluginInterfaces.h"
 #include "common/RefCount.h"
-#include "engine/SeedFormat.h"
+#include "common/SeedFormat.h"
 
 namespace mirvanel {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/SeedFormat.h"
+#include "common/SeedFormat.h"
 #include "engine/TSimpleConfig.h"
 #include "engine/TTCPHttpDaemon.h"
 #include "engine/TTCPHttpThrd.h"

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "client/transfer/BgrColor.h"
+#include "common/ProductHome.h"
 
 namespace mirvanel {
 
@@ -79,7 +80,7 @@ QString Tfrmseedinfo::Description() const { return memo1_->toPlainText(); }
 void Tfrmseedinfo::showEvent(QShowEvent* event) {
   if (editMode_) {
     setWindowTitle(QStringLiteral("생성하는 알맹이파일 정보를 입력해주세요."));
-    edit1_->setText(QString::fromUtf8(kProductHome));
+    edit1_->setText(QString::fromUtf8(kProductHomeAddress));
     memo1_->setPlainText(QStringLiteral(
         "이 알맹이파일은 미르바넬(mirvanel)를 이용하여 생성되었습니다.\n\n알맹이파일의 버젼은 2 입니다.\n\n"
         "알맹이파일안에는 파일이름,크기,주소외에 어떠한 블로그정보도 포함되지 않습니다."));

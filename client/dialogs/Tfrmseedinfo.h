@@ -19,9 +19,6 @@ namespace mirvanel {
 class Tfrmseedinfo : public QDialog {
   Q_OBJECT
 public:
-  // The address a new seed names as its home when nothing else is typed.
-  static constexpr const char* kProductHome = "http://mirvanel.example/";
-
   explicit Tfrmseedinfo(TSimpleConfig& settings, QWidget* parent = nullptr);
 
   // Set before showing: true while a new seed's information is entered.

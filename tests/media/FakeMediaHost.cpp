@@ -21,7 +21,7 @@ std::int32_t FakeMediaHost::QueryInterface(const TGUID& iid, void** object) noex
     return 0;
   }
   if (iid == IballoonPlugin_V1::IID && offerBalloon) return balloon.QueryInterface(iid, object);
-  if (iid == ISeedReadPlugin_V1::IID) {
+  if (iid == ISeedReadPlugin_V1::IID && offerSeedReader) {
     // A new reader per request, as the program hands them out.
     ComPtr<Tseedread> reader = Tseedread::Create();
     return reader->QueryInterface(iid, object);

@@ -39,6 +39,7 @@ public:
   std::vector<TPluginCommand*> commands;
   RecordingBalloon balloon;
   bool offerBalloon = true;
+  bool offerSeedReader = true;
   // Where docked previews go, and the plug-in that previews (no reference held).
   QWidget* previewArea = nullptr;
   IBasePlugin* plugin = nullptr;

@@ -6,6 +6,7 @@
 #include "platform/audio/AudioLibrary.h"
 #include "plugin/media/core/PlayStreamFile.h"
 #include "plugin/media/core/Tuserplaydown.h"
+#include "tests/media/PatternBytes.h"
 #include "tests/media/SeedItem.h"
 
 using namespace mirvanel;
@@ -15,11 +16,8 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-std::string Bytes(std::size_t n) {
-  std::string s(n, '\0');
-  for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 131 + i / 977) & 0xFF);
-  return s;
-}
+using test::ReadAll;
+std::string Bytes(std::size_t n) { return test::PatternBytes(n); }
 
 void WaitFinished(const Tuserplaydown& d) {
   for (int i = 0; i < 2000 && !d.Finished(); ++i) std::this_thread::sleep_for(10ms);

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "common/TextHelpers.h"
-#include "engine/SeedFormat.h"
+#include "common/SeedFormat.h"
 #include "tests/seeds/RawClient.h"
 
 namespace mirvanel::test {

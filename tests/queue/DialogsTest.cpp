@@ -32,6 +32,7 @@
 #include "engine/TSimpleConfig.h"
 #include "tests/queue/QueueTestSupport.h"
 #include "tests/support/WidgetArtifacts.h"
+#include "common/ProductHome.h"
 
 using namespace mirvanel;
 using test::Boxes;
@@ -201,7 +202,7 @@ void DialogsTest::seedinfoModes() {
   edit.SetEditMode(true);
   edit.show();
   QCOMPARE(edit.windowTitle(), QStringLiteral("생성하는 알맹이파일 정보를 입력해주세요."));
-  QCOMPARE(edit.Site(), QString::fromUtf8(Tfrmseedinfo::kProductHome));
+  QCOMPARE(edit.Site(), QString::fromUtf8(kProductHomeAddress));
   QVERIFY(edit.Description().startsWith("이 알맹이파일은 미르바넬(mirvanel)를"));
   test::SaveWidgetPicture(&edit, QStringLiteral("queue_Tfrmseedinfo_edit"));
   const QString description = edit.Description();

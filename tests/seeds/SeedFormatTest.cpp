@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "common/SeedFormat.h"
 #include "engine/IndexHeader.h"
-#include "engine/SeedFormat.h"
 #include "engine/UploadIndexPost.h"
 #include "platform/TextCodec.h"
 #include "tests/seeds/SeedFixture.h"

@@ -29,4 +29,20 @@ QString QtPrompts::ChooseProgram(QWidget* owner, const QString& folder) {
   return info.isFile() && info.isExecutable() ? path : QString();
 }
 
+QString QtPrompts::ChooseSaveFile(QWidget* owner, const QString& folder, const QString& name, const QString& filter) {
+  QFileDialog dialog(owner, QString(), folder, filter);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.selectFile(name);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().first();
+}
+
+QString QtPrompts::ChooseOpenFile(QWidget* owner, const QString& filter) {
+  return QFileDialog::getOpenFileName(owner, QString(), QString(), filter);
+}
+
+bool QtPrompts::Confirm(QWidget* owner, const QString& text) {
+  return QMessageBox::question(owner, QString(), text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
 }  // namespace mirvanel::fennimo

@@ -18,6 +18,7 @@ namespace mirvanel::fennimo {
 
 class Tfrmimage;
 class Tfrmmain;
+class Tfrmvideo;
 
 struct TpluginimplOptions {
   std::string fileVersion;       // GetFileVersion's answer
@@ -98,6 +99,7 @@ private:
   std::vector<std::unique_ptr<TPluginCommand>> commands_;
   QPointer<Tfrmmain> player_;
   QPointer<Tfrmimage> picture_;
+  QPointer<Tfrmvideo> movie_;
   QMenu* fileListMenu_ = nullptr;
   QMenu* pluginMenu_ = nullptr;
   std::int32_t previewMode_ = 0;

@@ -5,6 +5,9 @@
 
 #include <QString>
 
+#include "plugin/media/core/Tdownload.h"
+#include "plugin/media/windows/Tfrmvideo.h"
+
 namespace mirvanel::fennimo {
 
 void Tpluginimpl::PreviewMovie(const std::string& fileName, const std::string& url) {
@@ -25,9 +28,20 @@ void Tpluginimpl::PreviewMovie(const std::string& fileName, const std::string& u
   StartMovie(fileName, url);
 }
 
-// The movie window comes with its own issue; until then no movie starts.
-bool Tpluginimpl::MovieWindowOpen() const { return false; }
-void Tpluginimpl::StartMovie(const std::string&, const std::string&) {}
-void Tpluginimpl::FreeMovieWindow() {}
+bool Tpluginimpl::MovieWindowOpen() const { return movie_ && !movie_->IsClosed(); }
+
+void Tpluginimpl::StartMovie(const std::string& fileName, const std::string& url) {
+  // A closed window still waiting for its deletion goes now, while the plug-in is here.
+  delete movie_.data();
+  movie_ = new Tfrmvideo(context_, context_.applicationWindow);
+  movie_->show();
+  movie_->StartDownload(fileName, url);
+}
+
+void Tpluginimpl::FreeMovieWindow() {
+  delete movie_.data();
+  // A player may have held the last movie until now.
+  Tdownload::ClearFolder(context_.workFolder + kMovieTempFolder);
+}
 
 }  // namespace mirvanel::fennimo

@@ -1,8 +1,12 @@
-// Command 4: the seed-file editor, shown modally. It comes with its own issue.
+// Command 4: the seed-file editor, shown modally.
 #include "plugin/media/windows/Tpluginimpl.h"
+#include "plugin/media/windows/Tfrmseed.h"
 
 namespace mirvanel::fennimo {
 
-void Tpluginimpl::ShowSeedEditor() {}
+void Tpluginimpl::ShowSeedEditor() {
+  Tfrmseed editor(context_, context_.applicationWindow);
+  editor.exec();
+}
 
 }  // namespace mirvanel::fennimo

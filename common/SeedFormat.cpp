@@ -1,4 +1,4 @@
-#include "engine/SeedFormat.h"
+#include "common/SeedFormat.h"
 
 #include <bit>
 #include <cstring>

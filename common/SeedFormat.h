@@ -35,6 +35,7 @@ inline constexpr std::string_view kSeedNotSeedText = "알맹이파일이 아닙�
 inline constexpr std::string_view kSeedTooNewText =
     "프로그램에서 지원되는 버젼보다 높습니다.\r\n프로그램을 업데이트하시기 바랍니다.";
 inline constexpr std::string_view kSeedTruncatedText = "알맹이파일이 손상되었습니다. (데이터가 중간에 끝납니다)";
+inline constexpr std::string_view kSeedSaveFailedText = "알맹이파일을 저장할수 없습니다.";
 inline constexpr std::string_view kSeedBadValueText = "알맹이파일이 손상되었습니다. (음수인 길이, 개수 또는 크기)";
 inline constexpr std::string_view kSeedTooManyText = "알맹이파일이 손상되었습니다. (파일이나 주소가 너무 많습니다)";
 

@@ -1,0 +1,266 @@
+// The movie window through the plug-in object: what it opens or starts, the
+// save dialog, refused names, errors, and stopping it while the download
+// stalls or waits for the window.
+#include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include "plugin/media/core/ShellExecuteErrorText.h"
+#include "plugin/media/core/Tdownload.h"
+#include "plugin/media/windows/Tfrmvideo.h"
+#include "plugin/media/windows/Tpluginimpl.h"
+#include "tests/media/FakeMediaHost.h"
+#include "tests/media/ModalAnswer.h"
+#include "tests/media/PatternBytes.h"
+#include "tests/media/QueuedPrompts.h"
+#include "tests/media/RecordingDesktop.h"
+#include "tests/seeds/BlogParts.h"
+#include "tests/support/TestSupport.h"
+
+using namespace mirvanel;
+using namespace mirvanel::fennimo;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+using test::ReadAll;
+std::string Bytes(std::size_t n) { return test::PatternBytes(n); }
+
+Tfrmvideo* MovieWindow() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* v = dynamic_cast<Tfrmvideo*>(w); v && !v->IsClosed()) return v;
+  return nullptr;
+}
+
+struct Movies {
+  test::TempDir work;
+  std::shared_ptr<test::QueuedPrompts> prompts = std::make_shared<test::QueuedPrompts>();
+  std::shared_ptr<test::RecordingDesktop> desktop = std::make_shared<test::RecordingDesktop>();
+  test::FakeMediaHost host;
+  Tpluginimpl* plugin = nullptr;
+
+  Movies() {
+    host.settings["usemoviedefalut"] = "0";
+    TpluginimplOptions options;
+    options.workFolder = work.path();
+    options.prompts = prompts;
+    options.desktop = desktop;
+    plugin = Tpluginimpl::Create(options);
+    host.plugin = static_cast<IMenuPlugin_V1*>(plugin);
+  }
+  ~Movies() { plugin->Release(); }
+  void Start() { plugin->SetHost(&host); }
+  std::string Tmp() const { return work.path() + "/plug_fennimo/tmp/"; }
+  bool WaitClosed() {
+    Clock::time_point t = Clock::now();
+    while (MovieWindow() && Clock::now() - t < 20s) QTest::qWait(5);
+    QTest::qWait(1);
+    return !MovieWindow();
+  }
+};
+
+}  // namespace
+
+class MediaMovieTest : public QObject {
+  Q_OBJECT
+
+private slots:
+  void shortMovieOpensWholeAndWindowCloses() {
+    test::BlogParts blog;
+    std::string bytes = Bytes(4u << 20);
+    Movies m;
+    m.host.rows = {{"영화 1.avi", 0, blog.Put("movie.avi", bytes)}};
+    m.host.settings["frmvideoleft"] = "40";
+    m.Start();
+    QCOMPARE(m.host.PreviewRow(0), 0);
+    Tfrmvideo* w = MovieWindow();
+    QVERIFY(w);
+    QVERIFY(w->windowFlags() & Qt::WindowStaysOnTopHint);
+    QCOMPARE(w->windowTitle(), QString("파일 버퍼링"));
+    QCOMPARE(w->x(), 40);
+    QCOMPARE(w->Label1->text(), QString("실행 준비중입니다..."));
+    test::SaveWindowPicture(w, "movie-window");
+    // A second movie while this one runs is refused.
+    m.host.PreviewRow(0);
+    QCOMPARE(m.prompts->errors, QStringList{"다른 파일보기가 실행중 입니다. 먼저 중지하여 주세요."});
+    QVERIFY(m.WaitClosed());
+    const std::string path = m.Tmp() + "영화 1.avi";
+    QCOMPARE(m.desktop->opened, std::vector<std::string>{path});
+    QCOMPARE(ReadAll(path), bytes);
+    struct stat st{};
+    QCOMPARE(::stat(path.c_str(), &st), 0);
+    QCOMPARE(st.st_mode & 0777, 0600u);
+    QCOMPARE(m.prompts->errors.size(), 1);
+    QCOMPARE(m.host.settings["frmvideoleft"], std::string("40"));
+    // The player may still read it: it stays until the next movie or the plug-in goes.
+    QVERIFY(std::filesystem::exists(path));
+    m.plugin->SetHost(nullptr);
+  }
+
+  void bigMovieOpensEarlyWithTheConfiguredProgram() {
+    test::BlogParts blog;
+    Movies m;
+    m.host.rows = {{"big.avi", 0, blog.Put("big.avi", Bytes(20u << 20))}};
+    m.host.settings["movietype"] = "0";
+    m.host.settings["movieexecute"] = "/bin/true";
+    m.Start();
+    m.host.PreviewRow(0);
+    Tfrmvideo* w = MovieWindow();
+    QVERIFY(w);
+    QVERIFY(m.WaitClosed());
+    QCOMPARE(m.desktop->started, (std::vector<std::vector<std::string>>{{"/bin/true", m.Tmp() + "big.avi"}}));
+    QVERIFY(m.desktop->opened.empty());
+    QVERIFY(m.prompts->errors.isEmpty());
+  }
+
+  void progressText() {
+    test::BlogParts blog;
+    Movies m;
+    m.Start();
+    Tfrmvideo w(m.plugin->Context(), nullptr);
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    w.show();
+    // The HEAD fails: no size, the count still shows.
+    blog.blog.FailNext(1, 500);
+    w.StartDownload("a.avi", blog.Put("a.avi", Bytes(1234567)));
+    QTRY_VERIFY_WITH_TIMEOUT(w.IsClosed(), 10000);
+    QCOMPARE(w.Label1->text(), QString("버퍼링중... 1,234,567 byte/-1 byte"));
+    QCOMPARE(w.ProgressBar1->value(), 0);
+    test::SaveWindowPicture(&w, "movie-window-progress");
+  }
+
+  void hostileNamesAreRefusedOrOneCleanArgument_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expected");  // "" = refused
+    QTest::newRow("traversal") << "../../x.avi" << "....x.avi";
+    QTest::newRow("folder") << "a/b.avi" << "ab.avi";
+    QTest::newRow("quotes") << "say \"hi\" \" ; rm -rf ~.avi" << "say hi  ; rm -rf ~.avi";
+    QTest::newRow("empty") << "" << "";
+    QTest::newRow("dotdot") << ".." << "";
+    QTest::newRow("slashes") << "//" << "";
+  }
+  void hostileNamesAreRefusedOrOneCleanArgument() {
+    QFETCH(QString, name);
+    QFETCH(QString, expected);
+    test::BlogParts blog;
+    Movies m;
+    m.host.rows = {{name.toStdString() + ".avi", 0, blog.Put("m.avi", Bytes(1000))}};
+    m.host.settings["movietype"] = "0";
+    m.host.settings["movieexecute"] = "/bin/true";
+    m.host.settings["preview_movie"] = ".avi;";
+    m.Start();
+    // The host names the file; the extension was only there to reach the movie kind.
+    m.host.rows[0].name = name.toStdString();
+    Tfrmvideo window(m.plugin->Context(), nullptr);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.show();
+    window.StartDownload(name.toStdString(), m.host.rows[0].url);
+    if (expected.isEmpty()) {
+      QCOMPARE(m.prompts->errors, QStringList{"잘못된 파일이름 입니다."});
+      QVERIFY(window.IsClosed());
+      QVERIFY(!window.Download());
+      return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(window.IsClosed(), 10000);
+    QCOMPARE(m.desktop->started,
+             (std::vector<std::vector<std::string>>{{"/bin/true", m.Tmp() + expected.toStdString()}}));
+    QVERIFY(std::filesystem::exists(m.Tmp() + expected.toStdString()));
+  }
+
+  void saveDialog() {
+    test::BlogParts blog;
+    std::string bytes = Bytes(3000);
+    std::string address = blog.Put("keep.avi", bytes);
+    test::TempDir target;
+    Movies m;
+    m.host.rows = {{"keep.avi", 0, address}};
+    m.host.settings["moviesavedialog"] = "1";
+    m.host.settings["lastdir"] = target.path() + "/";
+    m.Start();
+    // Cancelled: the window goes and nothing is asked of the blog.
+    std::size_t before = blog.Requests().size();
+    m.host.PreviewRow(0);
+    QVERIFY(m.WaitClosed());
+    QCOMPARE(m.prompts->saveRequests, QStringList{QString::fromStdString(target.path() + "/|keep.avi")});
+    QCOMPARE(blog.Requests().size(), before);
+    QVERIFY(m.desktop->opened.empty());
+
+    const std::string saved = target.path() + "/sub/mine.avi";
+    std::filesystem::create_directories(target.path() + "/sub");
+    m.prompts->saves << QString::fromStdString(saved);
+    m.host.PreviewRow(0);
+    QVERIFY(m.WaitClosed());
+    QCOMPARE(m.desktop->opened, std::vector<std::string>{saved});
+    QCOMPARE(m.host.settings["lastdir"], target.path() + "/sub/");
+    m.plugin->SetHost(nullptr);
+    QCOMPARE(ReadAll(saved), bytes);
+  }
+
+  void failuresAreShown() {
+    test::BlogParts blog;
+    Movies m;
+    m.host.rows = {{"gone.avi", 0, blog.url("/attachment/999/gone.avi")}};
+    m.desktop->answer = 2;
+    m.Start();
+    m.host.PreviewRow(0);
+    QVERIFY(m.WaitClosed());
+    QCOMPARE(m.prompts->errors, QStringList{kMovieFailedText});
+    QVERIFY(m.desktop->opened.empty());
+
+    // Arrived, but the desktop cannot open it.
+    m.prompts->errors.clear();
+    m.host.rows = {{"here.avi", 0, blog.Put("here.avi", Bytes(100))}};
+    m.host.PreviewRow(0);
+    QVERIFY(m.WaitClosed());
+    QCOMPARE(m.prompts->errors, QStringList{QString::fromStdString(ShellExecuteErrorText(2))});
+  }
+
+  void stopReturnsWithinASecond_data() {
+    QTest::addColumn<bool>("stalled");  // else the thread waits inside 2026
+    QTest::addColumn<bool>("byButton");  // else the window is destroyed
+    QTest::newRow("stalled, 중지") << true << true;
+    QTest::newRow("stalled, close") << true << false;
+    QTest::newRow("in 2026, 중지") << false << true;
+    QTest::newRow("in 2026, close") << false << false;
+  }
+  void stopReturnsWithinASecond() {
+    QFETCH(bool, stalled);
+    QFETCH(bool, byButton);
+    test::BlogParts blog;
+    Movies m;
+    m.Start();
+    auto* w = new Tfrmvideo(m.plugin->Context(), nullptr);
+    QPointer<Tfrmvideo> guard(w);
+    w->show();
+    w->StartDownload("s.avi", stalled ? blog.Stall() : blog.Put("s.avi", Bytes(100000)));
+    if (stalled) {
+      QTRY_VERIFY_WITH_TIMEOUT(blog.StalledNow() > 0, 5000);
+    } else {
+      // No events handled: the thread sits in its last progress message.
+      std::this_thread::sleep_for(500ms);
+    }
+    Clock::time_point t = Clock::now();
+    if (byButton) {
+      w->BitBtn1->click();
+      QVERIFY(w->IsClosed());
+      QVERIFY(!w->Download());
+    } else {
+      delete w;
+    }
+    QVERIFY(Clock::now() - t < 1s);
+    QTRY_VERIFY(!guard);
+    QVERIFY(m.desktop->opened.empty());
+  }
+};
+
+QTEST_MAIN(MediaMovieTest)
+#include "MediaMovieTest.moc"
