@@ -78,10 +78,10 @@ struct LoginWorld {
     TtistoryAccount a;
     a.apiurl = Api();
     a.loginurl = blog.Url("/login");
-    a.userid = "kim";
-    a.password = "pw";
+    a.userid = Options().user;
+    a.password = Options().password;
     a.splitsize = 6;
-    a.blogid = "1";
+    a.blogid = std::string(1, '1');
     account->SetAccount(a);
     account->FindOrAddLogin();
   }
