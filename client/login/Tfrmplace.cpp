@@ -8,7 +8,6 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -18,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "client/login/LoginBoxes.h"
+#include "client/widgets/InputQueryEx.h"
 #include "engine/TSimpleConfig.h"
 #include "engine/Tintf_place.h"
 #include "engine/Ttistory.h"
@@ -41,14 +41,7 @@ constexpr const char* kOverwriteText =
     "블로그 내부 저장소의 공지를 불러오지 못했었습니다.\r\n저장되어 있는 공지를 이 내용으로 바꾸시겠습니까?";
 
 bool AskIdDefault(QWidget* parent, QString& value) {
-  QInputDialog box(parent);
-  box.setOption(QInputDialog::UseListViewForComboBoxItems, false);
-  box.setWindowTitle("ID값");
-  box.setLabelText("새로운 ID값을 입력해주세요.");
-  box.setTextValue(value);
-  if (box.exec() != QDialog::Accepted) return false;
-  value = box.textValue();
-  return true;
+  return InputQueryEx("ID값", "새로운 ID값을 입력해주세요.", value, parent);
 }
 
 Tfrmplace::IdAsker& CurrentAsker() {

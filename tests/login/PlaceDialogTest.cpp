@@ -111,7 +111,20 @@ private slots:
     Btn(d, "BitBtn4")->click();
     QCOMPARE(w.account->GetPlaceId(), std::string());
     QCOMPARE(w.boxes.Texts().count("저장했습니다"), 2);
+
+    // The program's own input box, answered as a user would.
     Tfrmplace::SetIdAsker(nullptr);
+    QString caption, prompt;
+    WhenModal<QDialog>([&](QDialog* box) {
+      caption = box->windowTitle();
+      if (auto* label = box->findChild<QLabel*>()) prompt = label->text();
+      box->findChild<QLineEdit*>()->setText("88");
+      box->accept();
+    });
+    Btn(d, "BitBtn4")->click();
+    QCOMPARE(caption, QString("ID값"));
+    QCOMPARE(prompt, QString("새로운 ID값을 입력해주세요."));
+    QCOMPARE(w.account->GetPlaceId(), std::string("88"));
   }
 
   void noticeRoundTripAndOneLoad() {
