@@ -174,6 +174,17 @@ void Tfrmlogin::StopThread() {
 }
 
 void Tfrmlogin::Shutdown() {
+  if (handling_ > 0) {
+    // The job waits for the question shown further down this stack: it
+    // cannot be joined here. Let it go, close the question, and close once
+    // the job has ended.
+    closeWhenIdle_ = true;
+    target_->close();
+    if (thread_) thread_->Cancel();
+    for (QDialog* child : findChildren<QDialog*>())
+      if (child->isVisible()) child->reject();
+    return;
+  }
   StopThread();
   QDialog::reject();
 }
@@ -279,7 +290,7 @@ void Tfrmlogin::LoginDone() {
   TtistoryAccount login = thread_->Login();
   thread_.reset();
 
-  if (!cancelled && !login.blogid.empty()) {
+  if (!cancelled && !closeWhenIdle_ && !login.blogid.empty()) {
     try {
       account_.SetAccount(login);
       account_.SaveLogin(trying_);
@@ -294,10 +305,19 @@ void Tfrmlogin::LoginDone() {
   }
   BitBtn1->setEnabled(true);
   BitBtn1->setText("확인");
+  if (closeWhenIdle_) {
+    QDialog::reject();
+    return;
+  }
   emit loginIdle();
 }
 
 LResult Tfrmlogin::HandleMessage(unsigned message, WParam wParam, LParam lParam) {
+  ++handling_;
+  struct Leave {
+    int& n;
+    ~Leave() { --n; }
+  } leave{handling_};
   switch (message) {
     case kMsgChooseBlog:
       return Tfrmloginsel::Choose(*reinterpret_cast<const std::vector<std::string>*>(wParam), this);

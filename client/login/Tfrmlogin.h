@@ -75,6 +75,8 @@ private:
   std::vector<Tloginrec> logins_;
   std::shared_ptr<QtMessageTarget> target_;
   std::unique_ptr<Tloginthd> thread_;
+  int handling_ = 0;             // a message of the job is being answered
+  bool closeWhenIdle_ = false;  // Shutdown came while answering one
   int selected_ = -1;  // the chosen saved login; -1 once the address is typed
   Tloginrec trying_;  // the login the job tries, written only when it succeeds
   QTimer* cancelTimer_;

@@ -111,12 +111,7 @@ private slots:
 
   void wrongPasswordKeepsEverything() {
     LoginWorld w;
-    TtistoryAccount before;
-    before.apiurl = "http://old.example/";
-    before.userid = "old";
-    before.password = "secret";
-    before.blogid = "9";
-    before.loginid = 3;
+    const TtistoryAccount before{3, "http://old.example/", "", "old", "secret", 6, "", "9", ""};
     w.account->SetAccount(before);
     Tfrmlogin d(*w.account);
     d.show();
@@ -196,6 +191,23 @@ private slots:
     QVERIFY(!d.LoggingIn());
     QVERIFY(!d.isVisible());
     QVERIFY(clock.elapsed() < 1000);
+  }
+
+  // The program closes while the blog choice is open: the job waits on that
+  // very question, so the dialog lets it go and closes once it has ended.
+  void shutdownWhileAskingWhichBlog() {
+    LoginWorld w;
+    SetTwoBlogs(w);
+    Tfrmlogin d(*w.account);
+    d.show();
+    Fill(d, w.Api(), "kim", "pw");
+    WhenModal<Tfrmloginsel>([&](Tfrmloginsel*) { d.Shutdown(); });
+    Ok(d)->click();
+    QTRY_VERIFY(!d.LoggingIn());
+    QVERIFY(!d.isVisible());
+    QCOMPARE(d.result(), int(QDialog::Rejected));
+    QVERIFY(w.boxes.shown.empty());
+    QVERIFY(w.account->BlogId().empty());
   }
 
   void noticeIsShownDuringLogin() {
