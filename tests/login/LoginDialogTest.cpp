@@ -216,11 +216,7 @@ private slots:
     w.KeepLogin(w.Api(), "kim", "pw", 6);
     {
       // The storage post and its notice, as another installation left them.
-      TtistoryAccount a;
-      a.apiurl = w.Api();
-      a.userid = "kim";
-      a.password = "pw";
-      a.blogid = "1";
+      const TtistoryAccount a{0, w.Api(), "", "kim", "pw", 6, "", "1", ""};
       std::string id, body;
       Tintf_place place(TtransAccount::From(a), {});
       QVERIFY(place.CreatePlace(id));
