@@ -34,8 +34,6 @@ constexpr const char* kExplanation[] = {
     "예를 들어 업로드사용 여부, 알림 공지 등의 데이터를 저장합니다.",
 };
 
-// A notice holding its own tags would cut the storage post's body apart.
-constexpr const char* kNoticeTagText = "공지에는 <notice>, </notice> 를 쓸 수 없습니다.";
 // The notice page could not be read, so the memo may not hold the notice.
 constexpr const char* kOverwriteText =
     "블로그 내부 저장소의 공지를 불러오지 못했었습니다.\r\n저장되어 있는 공지를 이 내용으로 바꾸시겠습니까?";
@@ -314,9 +312,11 @@ void Tfrmplace::BitBtn5Click() {
     return;
   }
   const std::string notice = MemoToNotice(Memo1->toPlainText()).toStdString();
+  // A notice holding its own tags would cut the storage post apart: refused
+  // before anything is sent.
   std::string probe;
-  if (!Tintf_place::SetValue(probe, kNoticeName, notice)) {
-    LoginBoxes::Error(this, Error(kNoticeTagText));
+  if (!place_->SetValue(probe, kNoticeName, notice)) {
+    ShowFault();
     return;
   }
   RunCall([this, id = id.toStdString()] { callOk_ = place_->LoadPlace(id, callBody_); },
@@ -329,8 +329,8 @@ void Tfrmplace::BitBtn5Click() {
             if (!noticeKnown_ && !stored.empty() && stored != notice && !LoginBoxes::Question(this, kOverwriteText))
               return;
             std::string body = callBody_;
-            if (!Tintf_place::SetValue(body, kNoticeName, notice)) {
-              LoginBoxes::Error(this, Error(kWrongPlaceText));
+            if (!place_->SetValue(body, kNoticeName, notice)) {
+              ShowFault();
               return;
             }
             RunCall([this, id, body] { callOk_ = place_->SavePlace(id, body); },

@@ -221,7 +221,7 @@ private slots:
       Tintf_place place(TtransAccount::From(a), {});
       QVERIFY(place.CreatePlace(id));
       QVERIFY(place.LoadPlace(id, body));
-      QVERIFY(Tintf_place::SetValue(body, "notice", "  첫 줄<br>둘째 줄  "));
+      QVERIFY(place.SetValue(body, "notice", "  첫 줄<br>둘째 줄  "));
       QVERIFY(place.SavePlace(id, body));
       TtistoryAccount before = w.account->Account();
       w.account->SetAccount(a);

@@ -172,7 +172,7 @@ private slots:
     Btn(d, "BitBtn5")->click();
     QVERIFY(!d.Busy());
     QCOMPARE(w.boxes.shown.size(), size_t(2));
-    QVERIFY(w.boxes.shown[1].second.startsWith("에러: "));
+    QCOMPARE(w.boxes.shown[1].second, QString("에러: 저장할 값에 <notice> 표시가 들어 있어 저장소에 쓸 수 없습니다."));
     QCOMPARE(w.Calls("metaWeblog.getPost"), before);
   }
 
@@ -186,7 +186,7 @@ private slots:
       Tintf_place place(TtransAccount::From(w.account->Account()), {});
       QVERIFY(place.CreatePlace(id));
       QVERIFY(place.LoadPlace(id, body));
-      QVERIFY(Tintf_place::SetValue(body, "notice", "진짜 공지"));
+      QVERIFY(place.SetValue(body, "notice", "진짜 공지"));
       QVERIFY(place.SavePlace(id, body));
     }
     w.account->SetPlaceId(id);
