@@ -14,7 +14,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "client/login/LoginBoxes.h"
+#include "client/dialogs/MessageBoxes.h"
 #include "client/login/Tfrmloginsel.h"
 #include "client/login/Tfrmplace.h"
 #include "client/login/Tloginthd.h"
@@ -221,9 +221,9 @@ void Tfrmlogin::Button2Click() {
 
 void Tfrmlogin::Button1Click() {
   if (selected_ < 0) return;
-  if (!LoginBoxes::Question(this, "삭제하시겠습니까?")) return;
+  if (!MessageBoxes::Question(this, "삭제하시겠습니까?")) return;
   if (account_.DeleteLogin(logins_[static_cast<size_t>(selected_)].ID) != 0) {
-    LoginBoxes::Error(this,
+    MessageBoxes::Error(this,
                       "해당로그인 정보로 저장되어 있는 파일목록이 있어 삭제할 수 없습니다.\r\n파일을 모두 "
                       "삭제후에 로그인정보 삭제가 가능합니다.");
     return;
@@ -231,7 +231,7 @@ void Tfrmlogin::Button1Click() {
   logins_.erase(logins_.begin() + selected_);
   ComboBox2->removeItem(selected_);
   Button2Click();
-  LoginBoxes::Information(this, "삭제 하였습니다.");
+  MessageBoxes::Information(this, "삭제 하였습니다.");
 }
 
 void Tfrmlogin::BitBtn3Click() { QDesktopServices::openUrl(QUrl(kUsageUrl)); }
@@ -240,7 +240,7 @@ void Tfrmlogin::BitBtn1Click() {
   if (thread_) return;
   if (ComboBox2->currentText().isEmpty() || Edit1->text().isEmpty() || Edit2->text().isEmpty() ||
       Edit3->text().isEmpty()) {
-    LoginBoxes::Error(this, "로그인 정보를 입력해 주십시요.");
+    MessageBoxes::Error(this, "로그인 정보를 입력해 주십시요.");
     return;
   }
   TSimpleConfig& config = TSimpleConfig::Instance();
@@ -298,10 +298,10 @@ void Tfrmlogin::LoginDone() {
       accept();
       return;
     } catch (const ESqliteError& e) {
-      LoginBoxes::Error(this, QString::fromUtf8(e.what()));
+      MessageBoxes::Error(this, QString::fromUtf8(e.what()));
     }
   } else if (!cancelled && !error.empty()) {
-    LoginBoxes::Error(this, QString::fromStdString(error));
+    MessageBoxes::Error(this, QString::fromStdString(error));
   }
   BitBtn1->setEnabled(true);
   BitBtn1->setText("확인");

@@ -1,10 +1,11 @@
 #include "client/login/Tfrmloginsel.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include "client/dialogs/DialogButtons.h"
 
 namespace mirvanel {
 
@@ -24,22 +25,11 @@ Tfrmloginsel::Tfrmloginsel(const std::vector<std::string>& urls, QWidget* parent
   if (ComboBox1->count() > 0) ComboBox1->setCurrentIndex(0);
   ComboBox1->setMinimumWidth(360);
 
-  auto* BitBtn1 = new QPushButton("확인", this);
-  BitBtn1->setObjectName("BitBtn1");
-  BitBtn1->setDefault(true);
-  auto* BitBtn2 = new QPushButton("취소", this);
-  BitBtn2->setObjectName("BitBtn2");
-  connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
-  connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
-
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(BitBtn1);
-  buttons->addWidget(BitBtn2);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(Label1);
   layout->addWidget(ComboBox1);
-  layout->addLayout(buttons);
+  const DialogButtons buttons = AddDialogButtons(this, layout, "BitBtn1", "BitBtn2");
+  connect(buttons.ok, &QPushButton::clicked, this, &QDialog::accept);
   layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 

@@ -16,7 +16,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "client/login/LoginBoxes.h"
+#include "client/dialogs/DialogButtons.h"
+#include "client/dialogs/MessageBoxes.h"
 #include "client/widgets/InputQueryEx.h"
 #include "engine/TSimpleConfig.h"
 #include "engine/Tintf_place.h"
@@ -152,20 +153,15 @@ Tfrmplace::Tfrmplace(Ttistory& account, QWidget* parent) : QDialog(parent), acco
   PageControl1->addTab(TabSheet1, "저장소 설정");
   PageControl1->addTab(TabSheet2, "공지");
 
-  BitBtn1 = Button("BitBtn1", "확인", this);
-  BitBtn1->setDefault(true);
-  BitBtn2 = Button("BitBtn2", "닫기", this);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(BitBtn1);
-  buttons->addWidget(BitBtn2);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(PageControl1);
-  layout->addLayout(buttons);
+  const DialogButtons buttons = AddDialogButtons(this, layout, "BitBtn1", "BitBtn2");
+  BitBtn1 = buttons.ok;
+  BitBtn2 = buttons.cancel;
+  BitBtn2->setText("닫기");
   layout->setSizeConstraint(QLayout::SetFixedSize);
 
   connect(BitBtn1, &QPushButton::clicked, this, &Tfrmplace::BitBtn1Click);
-  connect(BitBtn2, &QPushButton::clicked, this, &Tfrmplace::reject);
   connect(BitBtn3, &QPushButton::clicked, this, &Tfrmplace::BitBtn3Click);
   connect(BitBtn4, &QPushButton::clicked, this, &Tfrmplace::BitBtn4Click);
   connect(BitBtn5, &QPushButton::clicked, this, &Tfrmplace::BitBtn5Click);
@@ -210,7 +206,7 @@ void Tfrmplace::closeEvent(QCloseEvent* event) {
 
 QString Tfrmplace::TrimmedId() const { return Edit1->text().trimmed(); }
 
-void Tfrmplace::ShowFault() { LoginBoxes::Error(this, Error(place_->FaultString())); }
+void Tfrmplace::ShowFault() { MessageBoxes::Error(this, Error(place_->FaultString())); }
 
 void Tfrmplace::SetBusy(bool busy) {
   for (QWidget* w : {static_cast<QWidget*>(BitBtn1), static_cast<QWidget*>(BitBtn2), static_cast<QWidget*>(BitBtn3),
@@ -239,7 +235,7 @@ void Tfrmplace::BitBtn1Click() {
 
 void Tfrmplace::BitBtn3Click() {
   if (!TrimmedId().isEmpty()) {
-    LoginBoxes::Error(this, "이미 ID값이 있습니다. 기존의 값을 먼저 삭제하세요.");
+    MessageBoxes::Error(this, "이미 ID값이 있습니다. 기존의 값을 먼저 삭제하세요.");
     return;
   }
   RunCall([this] { callOk_ = place_->CreatePlace(callId_); },
@@ -251,7 +247,7 @@ void Tfrmplace::BitBtn3Click() {
             const QString id = QString::fromStdString(callId_);
             Edit1->setText(id);
             place_->SetPlaceId(callId_);
-            LoginBoxes::Information(
+            MessageBoxes::Information(
                 this, QString("새로운 \"%1\" ID값을 받았습니다.\r\n\r\n다른 프로그램에서 같은 저장소를 사용하고자 "
                               "한다면\r\n이 ID값을 똑같이 입력하세요.")
                           .arg(id));
@@ -260,23 +256,23 @@ void Tfrmplace::BitBtn3Click() {
 
 void Tfrmplace::BitBtn4Click() {
   if (!Edit1->text().isEmpty() &&
-      !LoginBoxes::Question(this, "이미 ID값이 있습니다. 새로운 값을 수동으로 입력하시겠습니까?"))
+      !MessageBoxes::Question(this, "이미 ID값이 있습니다. 새로운 값을 수동으로 입력하시겠습니까?"))
     return;
   QString value;
   const IdAsker& asker = CurrentAsker();
   if (!(asker ? asker(this, value) : AskIdDefault(this, value))) return;
   Edit1->setText(value);
   place_->SetPlaceId(value.toStdString());
-  LoginBoxes::Information(this, "저장했습니다");
+  MessageBoxes::Information(this, "저장했습니다");
 }
 
 void Tfrmplace::BitBtn6Click() {
   const QString id = TrimmedId();
   if (id.isEmpty()) {
-    LoginBoxes::Error(this, "ID값이 없습니다.");
+    MessageBoxes::Error(this, "ID값이 없습니다.");
     return;
   }
-  if (!LoginBoxes::Question(this, "저장소를 정말 삭제하시겠습니까?")) return;
+  if (!MessageBoxes::Question(this, "저장소를 정말 삭제하시겠습니까?")) return;
   RunCall([this, id = id.toStdString()] { callOk_ = place_->DeletePlace(id); },
           [this] {
             if (!callOk_) {
@@ -285,7 +281,7 @@ void Tfrmplace::BitBtn6Click() {
             }
             Edit1->clear();
             place_->SetPlaceId("");
-            LoginBoxes::Information(this, "삭제 했습니다.");
+            MessageBoxes::Information(this, "삭제 했습니다.");
           });
 }
 
@@ -305,10 +301,10 @@ void Tfrmplace::PageControl1Change(int index) {
 }
 
 void Tfrmplace::BitBtn5Click() {
-  if (!LoginBoxes::Question(this, "저장하시겠습니까?")) return;
+  if (!MessageBoxes::Question(this, "저장하시겠습니까?")) return;
   const QString id = TrimmedId();
   if (id.isEmpty()) {
-    LoginBoxes::Error(this, "ID값이 없습니다.");
+    MessageBoxes::Error(this, "ID값이 없습니다.");
     return;
   }
   const std::string notice = MemoToNotice(Memo1->toPlainText()).toStdString();
@@ -326,7 +322,7 @@ void Tfrmplace::BitBtn5Click() {
               return;
             }
             const std::string stored = Tintf_place::GetValue(callBody_, kNoticeName);
-            if (!noticeKnown_ && !stored.empty() && stored != notice && !LoginBoxes::Question(this, kOverwriteText))
+            if (!noticeKnown_ && !stored.empty() && stored != notice && !MessageBoxes::Question(this, kOverwriteText))
               return;
             std::string body = callBody_;
             if (!place_->SetValue(body, kNoticeName, notice)) {
@@ -340,7 +336,7 @@ void Tfrmplace::BitBtn5Click() {
                         return;
                       }
                       noticeKnown_ = true;
-                      LoginBoxes::Information(this, "저장했습니다");
+                      MessageBoxes::Information(this, "저장했습니다");
                     });
           });
 }

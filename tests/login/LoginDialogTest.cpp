@@ -119,7 +119,7 @@ private slots:
     Ok(d)->click();
     QTRY_VERIFY(!d.LoggingIn());
     QCOMPARE(w.boxes.shown.size(), size_t(1));
-    QCOMPARE(w.boxes.shown[0].first, LoginBoxes::Kind::Error);
+    QCOMPARE(w.boxes.shown[0].first, MessageBoxes::Kind::Error);
     QVERIFY2(w.boxes.shown[0].second.startsWith("(801)"), qPrintable(w.boxes.shown[0].second));
     QCOMPARE(w.account->FindLoginId(w.Api(), "kim"), 0);
     const TtistoryAccount after = w.account->Account();

@@ -14,7 +14,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "client/login/LoginBoxes.h"
+#include "client/dialogs/MessageBoxes.h"
 #include "engine/Ttistory.h"
 #include "tests/support/TestSupport.h"
 #include "tools/testblog/TestBlog.h"
@@ -24,10 +24,10 @@ namespace mirvanel::test {
 // Every box the windows show, answered from a queue of answers (Yes when it
 // runs dry).
 struct BoxRecorder {
-  std::vector<std::pair<LoginBoxes::Kind, QString>> shown;
+  std::vector<std::pair<MessageBoxes::Kind, QString>> shown;
   std::deque<bool> answers;
   BoxRecorder() {
-    LoginBoxes::SetResponder([this](LoginBoxes::Kind kind, const QString& text) {
+    MessageBoxes::SetResponder([this](MessageBoxes::Kind kind, const QString& text) {
       shown.emplace_back(kind, text);
       if (answers.empty()) return true;
       bool a = answers.front();
@@ -35,7 +35,7 @@ struct BoxRecorder {
       return a;
     });
   }
-  ~BoxRecorder() { LoginBoxes::SetResponder(nullptr); }
+  ~BoxRecorder() { MessageBoxes::SetResponder(nullptr); }
   QStringList Texts() const {
     QStringList list;
     for (const auto& s : shown) list << s.second;

@@ -201,7 +201,7 @@ private slots:
     Btn(d, "BitBtn5")->click();
     QTRY_VERIFY(!d.Busy());
     QCOMPARE(w.boxes.shown.size(), size_t(2));
-    QCOMPARE(w.boxes.shown[1].first, LoginBoxes::Kind::Question);
+    QCOMPARE(w.boxes.shown[1].first, MessageBoxes::Kind::Question);
     QCOMPARE(StoredNotice(w, id), std::string("진짜 공지"));
   }
 
