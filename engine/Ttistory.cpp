@@ -57,6 +57,20 @@ void Ttistory::SetLogin(const std::string& apiurl, const std::string& loginurl, 
   splitsize_ = splitsize;
 }
 
+void Ttistory::SetAccount(const TtistoryAccount& account) {
+  ForgetAdminLogin();
+  std::lock_guard lock(fieldsMutex_);
+  loginid_ = account.loginid;
+  apiurl_ = account.apiurl;
+  loginurl_ = account.loginurl;
+  userid_ = account.userid;
+  password_ = account.password;
+  splitsize_ = account.splitsize;
+  blogurl_ = account.blogurl;
+  blogid_ = account.blogid;
+  blogname_ = account.blogname;
+}
+
 TtistoryAccount Ttistory::Account() const {
   std::lock_guard lock(fieldsMutex_);
   TtistoryAccount a;

@@ -72,6 +72,9 @@ public:
   // the login id are found again by GetUsersBlogs and FindOrAddLogin.
   void SetLogin(const std::string& apiurl, const std::string& loginurl, const std::string& userid,
                 const std::string& password, std::int32_t splitsize);
+  // Replaces every field at once (the login id too), so no reader sees
+  // half of a new login.
+  void SetAccount(const TtistoryAccount& account);
   TtistoryAccount Account() const;
   std::string ApiUrl() const;
   std::string UserId() const;
@@ -87,6 +90,10 @@ public:
   // window (may be null: no one to ask). No pick leaves the blog id and the
   // error empty.
   void GetUsersBlogs(MessageTarget* window, std::string& error);
+  // The same for an account that is not (yet) the current one: fills its
+  // blog fields and leaves this object's fields alone, so a login thread can
+  // ask while the windows keep reading the account that is logged in.
+  void FindUsersBlog(TtistoryAccount& account, MessageTarget* window, std::string& error);
   // The blog itself (id "0") first, then its categories in the blog's order.
   void LoadCategories(std::string& error);
   // From another thread: the request under way ends at once, failed.
@@ -115,6 +122,7 @@ public:
   int DeleteLogin(std::int32_t id);
   // Id of the current account's storage post ("" when none).
   std::string GetPlaceId();
+  std::string GetPlaceId(const std::string& apiurl, const std::string& userid);
   void SetPlaceId(const std::string& postid);
 
   // --- Files ---

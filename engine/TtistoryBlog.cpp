@@ -74,7 +74,6 @@ std::string Ttistory::FaultText() {
 }
 
 void Ttistory::GetUsersBlogs(MessageTarget* window, std::string& error) {
-  error.clear();
   ForgetAdminLogin();
   {
     std::lock_guard lock(fieldsMutex_);
@@ -82,7 +81,19 @@ void Ttistory::GetUsersBlogs(MessageTarget* window, std::string& error) {
     blogid_.clear();
     blogname_.clear();
   }
-  const TtistoryAccount a = Account();
+  TtistoryAccount a = Account();
+  FindUsersBlog(a, window, error);
+  std::lock_guard lock(fieldsMutex_);
+  blogurl_ = a.blogurl;
+  blogid_ = a.blogid;
+  blogname_ = a.blogname;
+}
+
+void Ttistory::FindUsersBlog(TtistoryAccount& account, MessageTarget* window, std::string& error) {
+  error.clear();
+  account.blogurl.clear();
+  account.blogid.clear();
+  account.blogname.clear();
 
   std::vector<BlogEntry> blogs;
   std::vector<std::string> urls;  // every url of the reply, in reply order
@@ -92,10 +103,10 @@ void Ttistory::GetUsersBlogs(MessageTarget* window, std::string& error) {
     http_.Sock->ResetAbort();
     xml_.BeginRequest("blogger.getUsersBlogs");
     xml_.AddParam(kBloggerAppKey, kXmlString);
-    xml_.AddParam(a.userid, kXmlString);
-    xml_.AddParam(a.password, kXmlString);
+    xml_.AddParam(account.userid, kXmlString);
+    xml_.AddParam(account.password, kXmlString);
     xml_.EndRequest();
-    PostLocked(a.apiurl, xml_.Request());
+    PostLocked(account.apiurl, xml_.Request());
     xml_.ParseResponse(response_, Txmlrpc::kStructMode);
     if (xml_.Fault()) {
       error = xml_.FaultText();
@@ -110,27 +121,20 @@ void Ttistory::GetUsersBlogs(MessageTarget* window, std::string& error) {
         for (const Txmlrecv& item : g)
           if (EqualsNoCase(item.name, "url")) urls.push_back(item.value);
       }
-      found = SelectBlogByUrl(blogs, a.apiurl);
+      found = SelectBlogByUrl(blogs, account.apiurl);
     }
   }
 
-  auto keep = [this](const BlogEntry& b) {
-    std::lock_guard lock(fieldsMutex_);
-    blogurl_ = b.url;
-    blogid_ = b.blogid;
-    blogname_ = b.blogname;
-  };
   if (found.blogid.empty() && urls.size() > 1) {
     // Asked without the request lock held: the user takes their time, and
     // may cancel, which aborts through AbortRequest.
     LResult choice = window ? window->send(kMsgChooseBlog, reinterpret_cast<WParam>(&urls), 0, -1) : -1;
-    if (choice < 0 || choice >= static_cast<LResult>(urls.size())) {
-      keep(found);
-      return;  // no choice: no blog, and nothing to report
-    }
+    if (choice < 0 || choice >= static_cast<LResult>(urls.size())) return;  // no choice: nothing to report
     found = SelectBlogByUrl(blogs, urls[static_cast<size_t>(choice)]);
   }
-  keep(found);
+  account.blogurl = found.url;
+  account.blogid = found.blogid;
+  account.blogname = found.blogname;
   if (found.blogid.empty()) error = kNoBlogIdText;
 }
 

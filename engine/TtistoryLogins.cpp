@@ -105,9 +105,13 @@ int Ttistory::DeleteLogin(std::int32_t id) {
 
 std::string Ttistory::GetPlaceId() {
   TtistoryAccount a = Account();
+  return GetPlaceId(a.apiurl, a.userid);
+}
+
+std::string Ttistory::GetPlaceId(const std::string& apiurl, const std::string& userid) {
   std::lock_guard lock(dbMutex_);
   TSqliteStatement st = db_.Prepare("select value1 from login where apiurl=? and userid=?");
-  st.Bind(1, a.apiurl).Bind(2, a.userid);
+  st.Bind(1, apiurl).Bind(2, userid);
   return st.Step() ? st.Text(0) : std::string();
 }
 

@@ -168,6 +168,44 @@ TEST_F(BlogLogin, FailuresGiveTheirText) {
   EXPECT_EQ(Login(), kNoReplyText);
 }
 
+// A login being tried on another thread leaves the account that is logged
+// in alone until its result is applied in one step.
+TEST_F(BlogLogin, TryingAnotherAccountLeavesTheCurrentOne) {
+  ASSERT_EQ(Login(), "");
+  const TtistoryAccount current = t.Account();
+  SetBlogs({{"1", "a", "http://localhost:1/"}, {"2", "b", "http://localhost:2/"}});
+  struct Case {
+    const char* password;
+    LResult answer;
+    const char* blogid;
+    bool failed;
+  } cases[] = {{"pw", 1, "2", false}, {"pw", -1, "", false}, {"wrong", 0, "", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.blogid);
+    TtistoryAccount trying = current;
+    trying.password = c.password;
+    trying.blogid = "stale";
+    std::string error = "unset";
+    Chooser chooser(c.answer);
+    std::thread login([&] { t.FindUsersBlog(trying, &chooser.target, error); });
+    (void)t.Account();  // the windows keep reading meanwhile
+    login.join();
+    EXPECT_EQ(trying.blogid, c.blogid);
+    EXPECT_EQ(!error.empty(), c.failed);
+    const TtistoryAccount after = t.Account();
+    EXPECT_EQ(after.blogid, current.blogid);
+    EXPECT_EQ(after.password, current.password);
+  }
+  TtistoryAccount next = current;
+  next.apiurl = "http://other.example/";
+  next.blogid = "2";
+  next.loginid = 9;
+  t.SetAccount(next);
+  EXPECT_EQ(t.ApiUrl(), "http://other.example/");
+  EXPECT_EQ(t.BlogId(), "2");
+  EXPECT_EQ(t.LoginId(), 9);
+}
+
 TEST_F(BlogLogin, AbortEndsAStalledLogin) {
   blog.StallNext(2);
   std::atomic<bool> done{false};
