@@ -1,0 +1,31 @@
+// The program's message boxes: error, information and yes/no questions. Every
+// window asks through here, so tests answer the boxes without a modal loop.
+#pragma once
+
+#include <functional>
+
+#include <QString>
+
+class QWidget;
+
+namespace mirvanel {
+
+class MessageBoxes {
+public:
+  enum class Kind { Error, Information, Question };
+  // A test's stand-in for the user: gets each box and, for questions, gives
+  // the answer (true = Yes). Null restores the real boxes.
+  using Responder = std::function<bool(Kind kind, const QString& text)>;
+
+  static void Error(QWidget* parent, const QString& text);
+  static void Information(QWidget* parent, const QString& text);
+  // Yes/No with the question icon; true for Yes. Closing the box counts as No.
+  static bool Question(QWidget* parent, const QString& text, bool defaultYes = false);
+
+  static void SetResponder(Responder responder);
+
+private:
+  static bool Show(QWidget* parent, Kind kind, const QString& text, bool defaultYes);
+};
+
+}  // namespace mirvanel
