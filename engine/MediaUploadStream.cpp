@@ -24,30 +24,12 @@ bool MediaUploadStream::Open(const std::string& fileName) {
   return true;
 }
 
-std::string MediaUploadStream::EncodeBase64(const unsigned char* data, std::size_t length) {
-  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  out.reserve((length + 2) / 3 * 4);
-  std::size_t i = 0;
-  for (; i + 2 < length; i += 3) {
-    const std::uint32_t v = data[i] << 16 | data[i + 1] << 8 | data[i + 2];
-    out += {kAlphabet[v >> 18], kAlphabet[v >> 12 & 63], kAlphabet[v >> 6 & 63], kAlphabet[v & 63]};
-  }
-  if (length - i == 1) {
-    const std::uint32_t v = data[i] << 16;
-    out += {kAlphabet[v >> 18], kAlphabet[v >> 12 & 63], '=', '='};
-  } else if (length - i == 2) {
-    const std::uint32_t v = data[i] << 16 | data[i + 1] << 8;
-    out += {kAlphabet[v >> 18], kAlphabet[v >> 12 & 63], kAlphabet[v >> 6 & 63], '='};
-  }
-  return out;
-}
-
 bool MediaUploadStream::Stream(std::string_view head, std::string_view tail, const Send& send,
                                const Progress& progress) {
   if (!file_) return false;
   if (!send(head.data(), head.size())) return false;
   std::vector<unsigned char> chunk(kChunk);
+  std::vector<char> text(static_cast<std::size_t>(Base64Length(kChunk)));
   std::int64_t sent = 0;
   while (sent < size_) {
     const std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(kChunk, size_ - sent));
@@ -55,8 +37,8 @@ bool MediaUploadStream::Stream(std::string_view head, std::string_view tail, con
     if (got != want) return false;  // the file shrank or failed: never send a short body
     sent += static_cast<std::int64_t>(got);
     if (progress && progress(size_, sent)) return false;
-    const std::string text = EncodeBase64(chunk.data(), got);
-    if (!send(text.data(), text.size())) return false;
+    const std::size_t length = Base64EncodeTo(chunk.data(), got, text.data());
+    if (!send(text.data(), length)) return false;
   }
   return send(tail.data(), tail.size());
 }

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/Base64.h"
+
 namespace mirvanel {
 
 class MediaUploadStream {
@@ -18,7 +20,7 @@ public:
   static constexpr std::size_t kChunk = 6000;
 
   // Characters of the Base64 text of size bytes.
-  static std::int64_t Base64Length(std::int64_t size) { return (size / 3) * 4 + (size % 3 ? 4 : 0); }
+  static std::int64_t Base64Length(std::int64_t size) { return mirvanel::Base64Length(size); }
 
   // Opens and sizes the file; false when it cannot be read.
   bool Open(const std::string& fileName);
@@ -39,8 +41,6 @@ public:
   // the progress asked to stop, or the file gave fewer bytes than it had
   // when opened (the body would fall short of its announced length).
   bool Stream(std::string_view head, std::string_view tail, const Send& send, const Progress& progress);
-
-  static std::string EncodeBase64(const unsigned char* data, std::size_t length);
 
 private:
   std::FILE* file_ = nullptr;

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "common/Base64.h"
+
 namespace mirvanel {
 
 struct PartPlan {
@@ -25,7 +27,7 @@ struct PartPlan {
     return fileSize - start < splitBytes ? fileSize - start : splitBytes;
   }
   // Characters of the Base64 text of size bytes, "=" fill included.
-  static constexpr std::int64_t Base64Length(std::int64_t size) { return size / 3 * 4 + (size % 3 ? 4 : 0); }
+  static constexpr std::int64_t Base64Length(std::int64_t size) { return mirvanel::Base64Length(size); }
 };
 
 }  // namespace mirvanel

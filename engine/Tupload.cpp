@@ -90,8 +90,8 @@ public:
 
     const auto outcome = UploadPartRequest::Post(
         job_.Http(), account.apiurl, codec.Request(), fd, start, size, fileSize,
-        [this](std::string& text, std::size_t raw) {
-          job_.UploadData(reinterpret_cast<std::uint8_t*>(text.data()), static_cast<std::int32_t>(text.size()),
+        [this](char* text, std::size_t length, std::size_t raw) {
+          job_.UploadData(reinterpret_cast<std::uint8_t*>(text), static_cast<std::int32_t>(length),
                           static_cast<std::int64_t>(raw));
           return !job_.GetTerminated();
         });

@@ -2,7 +2,9 @@
 // text before the data, the part's bytes as Base64 made 6000 bytes at a time
 // (8000 characters, no "=" fill until the last block), the text after it.
 // The length is known before anything is sent, so the part never sits in
-// memory as text.
+// memory as text. Every block passes the block callback (plug-in hooks,
+// throttle) one by one, in order; the connection gets several blocks per
+// write, so a large part is not one system call per 8000 characters.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +18,8 @@ namespace mirvanel {
 class UploadPartBody {
 public:
   static constexpr std::size_t kBlock = 6000;
+  // Encoded blocks gathered per write: about the connection's send buffer.
+  static constexpr std::size_t kBlocksPerWrite = 8;
 
   enum class Result {
     Sent,
@@ -26,9 +30,9 @@ public:
 
   // Writes on the connection; false when it failed.
   using Send = std::function<bool(const char* data, std::size_t length)>;
-  // Each block's text before it is sent and the raw bytes it holds (hooks,
-  // progress, throttle); false stops.
-  using Block = std::function<bool(std::string& text, std::size_t rawBytes)>;
+  // Each block's text before it is sent (the bytes that will go out, which
+  // the callback may change in place) and the raw bytes it holds; false stops.
+  using Block = std::function<bool(char* text, std::size_t length, std::size_t rawBytes)>;
 
   // Sends head, the Base64 of size bytes of fd from start, and tail.
   // fileSize is what the file measured when its upload began: a file that

@@ -40,11 +40,17 @@ int AudioEngine::ErrorGetCode() noexcept { return static_cast<int>(tError); }
 bool AudioEngine::Init(int device, uint32_t) noexcept {
   if (device != 1 && device != -1) return Fail(AudioError::Device);
   std::lock_guard<std::mutex> lock(mutex_);
-  if (outputs_) return Fail(AudioError::Already);
+  // The player and the host's sounds share the library: each Init is
+  // matched by its own Free, and only the last Free ends the output.
+  if (outputs_) {
+    ++users_;
+    return Done(AudioError::Ok);
+  }
   AudioOutputFactory* chosen = injectedOutputs_ ? injectedOutputs_ : defaultOutputs_;
   // No silent fallback to the null output: without a device, say so.
   if (!chosen || !chosen->available()) return Fail(AudioError::Device);
   outputs_ = chosen;
+  users_ = 1;
   return Done(AudioError::Ok);
 }
 
@@ -53,6 +59,7 @@ bool AudioEngine::Free() noexcept {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!outputs_) return Fail(AudioError::Init);
+    if (--users_ > 0) return Done(AudioError::Ok);
     outputs_ = nullptr;
     channels.swap(channels_);
     effects_.clear();

@@ -74,6 +74,7 @@ private:
   AudioOutputFactory* defaultOutputs_;
   AudioOutputFactory* injectedOutputs_ = nullptr;
   AudioOutputFactory* outputs_ = nullptr;  // chosen by Init
+  int users_ = 0;                          // Inits not yet matched by a Free
   uint32_t lastHandle_ = 0;
   std::map<AudioHandle, std::shared_ptr<AudioChannel>> channels_;
   std::map<AudioHandle, Effect> effects_;

@@ -90,9 +90,11 @@ public:
 
   // device 1 = the default output (-1 means the same); freq is the output rate
   // the caller prefers (streams play at their own rate). Fails with
-  // AudioError::Device when there is no output and none was chosen.
+  // AudioError::Device when there is no output and none was chosen. Inits
+  // are counted: a later one succeeds and keeps the output chosen first.
   virtual bool Init(int device, uint32_t freq) noexcept = 0;
-  // Frees every stream and the output. Harmless when not initialised.
+  // Matches one Init; the last frees every stream and the output. Without an
+  // Init to match it fails harmlessly (AudioError::Init).
   virtual bool Free() noexcept = 0;
   // Takes precedence over the environment's choice; nullptr restores it. The
   // factory must outlive every stream created after this call.

@@ -26,6 +26,16 @@ fftwf_plan Plan() {
   return gPlan;
 }
 
+// The plan goes when the library is unloaded (its engine, made later, is
+// gone by then), so a loader that lets the library go leaves nothing behind.
+struct PlanRelease {
+  ~PlanRelease() {
+    std::lock_guard<std::mutex> lock(gPlanMutex);
+    if (gPlan) fftwf_destroy_plan(gPlan);
+    gPlan = nullptr;
+  }
+} gPlanRelease;
+
 struct FftwFree {
   void operator()(void* p) const { fftwf_free(p); }
 };

@@ -73,19 +73,24 @@ TEST(AudioInit, StreamsNeedInitAndFreeEndsThem) {
   EXPECT_EQ(engine.StreamCreateFile(tmp.file("a.wav").c_str(), 0), 0u);
   EXPECT_EQ(engine.ErrorGetCode(), Code(AudioError::Init));
 
+  // Two users (the player and the host's sounds): each Init is matched by a
+  // Free, and the first Free leaves the other's sound playing.
   ASSERT_TRUE(engine.Init(1, 44100));
-  EXPECT_FALSE(engine.Init(1, 44100));
-  EXPECT_EQ(engine.ErrorGetCode(), Code(AudioError::Already));
+  ASSERT_TRUE(engine.Init(1, 44100));
   AudioHandle h = engine.StreamCreateFile(tmp.file("a.wav").c_str(), 0);
   ASSERT_NE(h, 0u);
   ASSERT_TRUE(engine.StreamPlay(h, false, 0));
 
   EXPECT_TRUE(engine.Free());
+  EXPECT_EQ(engine.ChannelIsActive(h), kAudioPlaying);
+  EXPECT_TRUE(engine.Free());
   EXPECT_EQ(engine.ChannelIsActive(h), kAudioStopped);
   EXPECT_EQ(engine.ErrorGetCode(), Code(AudioError::Handle));
-  // The player frees the library twice on its way out.
+  // A Free with no Init left to match changes nothing.
   EXPECT_FALSE(engine.Free());
   EXPECT_EQ(engine.ErrorGetCode(), Code(AudioError::Init));
+  ASSERT_TRUE(engine.Init(1, 44100));
+  EXPECT_TRUE(engine.Free());
   EXPECT_EQ(engine.GetVersion(), 2u);
 }
 

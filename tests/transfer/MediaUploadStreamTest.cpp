@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/Base64.h"
 #include "engine/MediaUploadStream.h"
 #include "tests/support/TestSupport.h"
 
@@ -14,9 +15,7 @@ std::string Bytes(std::size_t n) {
   return s;
 }
 
-std::string Whole(const std::string& bytes) {
-  return MediaUploadStream::EncodeBase64(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-}
+std::string Whole(const std::string& bytes) { return Base64Encode(bytes); }
 
 // Chunks of 6000 bytes join into the one Base64 text of the whole file, and
 // the announced length is exactly what goes out.

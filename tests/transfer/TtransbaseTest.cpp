@@ -10,7 +10,7 @@
 
 #include "FakeClock.h"
 #include "TestJob.h"
-#include "common/RefCount.h"
+#include "TransferPluginStub.h"
 #include "engine/TPluginInfo.h"
 #include "engine/TPluginList.h"
 
@@ -103,35 +103,10 @@ TEST(Ttransbase, AnExceptionInTheJobIsAnErrorNotACrash) {
 
 // --- plug-in hooks ---
 
-class HookPlugin final : public ITransferPlugin_V1 {
+class HookPlugin final : public test::TransferPluginStub {
 public:
   HookPlugin(std::string name, bool skip, std::vector<std::string>* calls, std::mutex* m)
-      : name_(std::move(name)), skip_(skip), calls_(calls), m_(m) {}
-  std::int32_t QueryInterface(const TGUID& iid, void** object) noexcept override {
-    if (iid == IUnknown::IID || iid == IBasePlugin::IID || iid == ITransferPlugin_V1::IID) {
-      AddRef();
-      *object = this;
-      return 0;
-    }
-    *object = nullptr;
-    return 1;
-  }
-  std::int32_t AddRef() noexcept override { return refs_.add(); }
-  std::int32_t Release() noexcept override {
-    const auto n = refs_.drop();
-    if (n == 0) delete this;
-    return n;
-  }
-  std::int32_t GetAuthor(const char** t) noexcept override { return Text(t); }
-  std::int32_t GetCompany(const char** t) noexcept override { return Text(t); }
-  std::int32_t GetDescription(const char** t) noexcept override { return Text(t); }
-  std::int32_t GetFileVersion(const char** t) noexcept override { return Text(t); }
-  std::int32_t GetName(const char** t) noexcept override { return Text(t); }
-  std::int32_t GetTitle(const char** t) noexcept override { return Text(t); }
-  const TPluginIcon* GetIcon() noexcept override { return nullptr; }
-  std::int32_t GetRequiredVersion(const char** t) noexcept override { return Text(t); }
-  std::int32_t SetApplicationHandle(QWidget*) noexcept override { return 0; }
-  std::int32_t SetHost(IUnknown*) noexcept override { return 0; }
+      : TransferPluginStub(std::move(name)), skip_(skip), calls_(calls), m_(m) {}
   std::int32_t OnUploadData(std::uint8_t** buffer, std::int32_t count, std::uint8_t* skip) noexcept override {
     return Record("up", buffer, count, skip);
   }
@@ -140,60 +115,25 @@ public:
   }
 
 private:
-  std::int32_t Text(const char** t) noexcept {
-    *t = name_.c_str();
-    return 0;
-  }
   std::int32_t Record(const char* kind, std::uint8_t** buffer, std::int32_t count, std::uint8_t* skip) noexcept {
     std::lock_guard lock(*m_);
-    calls_->push_back(name_ + ":" + kind + ":" + std::string(reinterpret_cast<char*>(*buffer), count) + ":" +
+    calls_->push_back(Name() + ":" + kind + ":" + std::string(reinterpret_cast<char*>(*buffer), count) + ":" +
                       std::to_string(*skip));
     if (skip_) *skip = 1;
     *buffer = nullptr;  // a careless plug-in; the job keeps its own buffer
     return 0;
   }
-  std::string name_;
   bool skip_;
   std::vector<std::string>* calls_;
   std::mutex* m_;
-  RefCount refs_;
 };
 
 // A plug-in without the transfer hook.
-class PlainPlugin final : public IBasePlugin {
+class PlainPlugin final : public test::TransferPluginStub {
 public:
-  std::int32_t QueryInterface(const TGUID& iid, void** object) noexcept override {
-    if (iid == IUnknown::IID || iid == IBasePlugin::IID) {
-      AddRef();
-      *object = this;
-      return 0;
-    }
-    *object = nullptr;
-    return 1;
-  }
-  std::int32_t AddRef() noexcept override { return refs_.add(); }
-  std::int32_t Release() noexcept override {
-    const auto n = refs_.drop();
-    if (n == 0) delete this;
-    return n;
-  }
-  std::int32_t GetAuthor(const char** t) noexcept override { return Text(t); }
-  std::int32_t GetCompany(const char** t) noexcept override { return Text(t); }
-  std::int32_t GetDescription(const char** t) noexcept override { return Text(t); }
-  std::int32_t GetFileVersion(const char** t) noexcept override { return Text(t); }
-  std::int32_t GetName(const char** t) noexcept override { return Text(t); }
-  std::int32_t GetTitle(const char** t) noexcept override { return Text(t); }
-  const TPluginIcon* GetIcon() noexcept override { return nullptr; }
-  std::int32_t GetRequiredVersion(const char** t) noexcept override { return Text(t); }
-  std::int32_t SetApplicationHandle(QWidget*) noexcept override { return 0; }
-  std::int32_t SetHost(IUnknown*) noexcept override { return 0; }
-
-private:
-  std::int32_t Text(const char** t) noexcept {
-    *t = "";
-    return 0;
-  }
-  RefCount refs_;
+  PlainPlugin() : TransferPluginStub("", false) {}
+  std::int32_t OnUploadData(std::uint8_t**, std::int32_t, std::uint8_t*) noexcept override { return 0; }
+  std::int32_t OnDownloadData(std::uint8_t**, std::int32_t, std::uint8_t*) noexcept override { return 0; }
 };
 
 std::shared_ptr<const TPluginList> MakePlugins(std::vector<ComPtr<IBasePlugin>> plugins) {

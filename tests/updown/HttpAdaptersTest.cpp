@@ -103,7 +103,7 @@ TEST_F(Adapters, PartUploadStreamsTheExactBytes) {
   std::int64_t raw = 0;
   const auto outcome = UploadPartRequest::Post(client_, blog_.Url("/"), NewMediaRequest(), fd, 2,
                                                static_cast<std::int64_t>(bytes.size()), bytes.size() + 2,
-                                               [&](std::string&, std::size_t n) {
+                                               [&](char*, std::size_t, std::size_t n) {
                                                  raw += static_cast<std::int64_t>(n);
                                                  return true;
                                                });

@@ -8,9 +8,12 @@
 #include <memory>
 #include <mutex>
 
+#include "common/Base64.h"
 #include "common/FieldScrambler.h"
 #include "common/httpupload/THTTPSend2.h"
 #include "engine/PartDownload.h"
+#include "engine/TPluginInfo.h"
+#include "engine/TPluginList.h"
 #include "engine/TSimpleConfig.h"
 #include "engine/TransferTexts.h"
 #include "engine/Tdownload.h"
@@ -19,6 +22,8 @@
 #include "engine/UploadJob.h"
 #include "platform/MessageTarget.h"
 #include "tests/support/TestSupport.h"
+#include "tests/transfer/FakeClock.h"
+#include "tests/transfer/TransferPluginStub.h"
 #include "tests/updown/UpdownTestUtil.h"
 #include "tools/testblog/TestBlog.h"
 
@@ -403,6 +408,84 @@ TEST_F(EndToEnd, CancelBetweenParts) {
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_EQ(notices[0].record.errorText, kDownloadCancelled);
   EXPECT_EQ(FileLength(dir_.file("c.bin")), kSplit);
+}
+
+// A transfer plug-in that keeps every upload block it is shown; it may exempt
+// one of them from the rate limit, and moves the job's clock on when it sees
+// that block so that the throttle looks at the window there.
+class BlockWatcher final : public test::TransferPluginStub {
+public:
+  BlockWatcher(int skipBlock, bool skip, std::shared_ptr<test::FakeClock> clock)
+      : TransferPluginStub("watcher"), skipBlock_(skipBlock), skip_(skip), clock_(std::move(clock)) {}
+  std::int32_t OnUploadData(std::uint8_t** buffer, std::int32_t count, std::uint8_t* skip) noexcept override {
+    std::lock_guard lock(mutex_);
+    if (static_cast<int>(blocks_.size()) == skipBlock_) {
+      clock_->Advance(11);
+      if (skip_) *skip = 1;
+    }
+    blocks_.emplace_back(reinterpret_cast<const char*>(*buffer), static_cast<std::size_t>(count));
+    return 0;
+  }
+  std::int32_t OnDownloadData(std::uint8_t**, std::int32_t, std::uint8_t*) noexcept override { return 0; }
+
+  std::vector<std::string> Blocks() {
+    std::lock_guard lock(mutex_);
+    return blocks_;
+  }
+
+private:
+  const int skipBlock_;
+  const bool skip_;
+  std::shared_ptr<test::FakeClock> clock_;
+  std::mutex mutex_;
+  std::vector<std::string> blocks_;
+};
+
+// The socket gets several blocks per write; the plug-in still sees each
+// 6000-byte block, in order, as the text that goes out, and the blog stores
+// exactly the file. The last block skipped is the one the throttle would
+// have slept on.
+TEST_F(EndToEnd, TransferPluginSeesEveryBlockOfAnExactUpload) {
+  const std::int64_t size = kSplit + 2 * 6000 + 1;  // parts of 175 and 3 blocks
+  const std::string bytes = test::PatternBytes(size, 20);
+  const std::string path = dir_.file("hooked.bin");
+  test::WriteFile(path, bytes);
+  constexpr int kBlocks = 178;
+  settings_.c_throttleupload = 1;
+  for (bool skip : {false, true}) {
+    ClearSeen();
+    auto clock = std::make_shared<test::FakeClock>();
+    auto* watcher = new BlockWatcher(kBlocks - 1, skip, clock);
+    watcher->AddRef();
+    TPluginList::Items items{std::make_shared<const TPluginInfo>(ComPtr<IBasePlugin>::Adopt(watcher), nullptr)};
+    const auto ids = Upload({path}, [&](Tupload& job) {
+      job.SetClock(clock);
+      job.SetPlugins(std::make_shared<const TPluginList>(std::move(items)));
+    });
+    ASSERT_EQ(ids.size(), 1u) << skip;
+
+    const auto blocks = watcher->Blocks();
+    watcher->Release();
+    ASSERT_EQ(blocks.size(), static_cast<std::size_t>(kBlocks));
+    std::string seen[2];
+    for (int i = 0; i < kBlocks; ++i) {
+      const bool lastOfPart = i == 174 || i == kBlocks - 1;
+      if (!lastOfPart) {
+        EXPECT_EQ(blocks[i].size(), 8000u) << i;
+      }
+      seen[i < 175 ? 0 : 1] += blocks[i];
+    }
+    std::string decoded[2];
+    ASSERT_TRUE(Base64Decode(seen[0], decoded[0]));
+    ASSERT_TRUE(Base64Decode(seen[1], decoded[1]));
+    EXPECT_TRUE(decoded[0] + decoded[1] == bytes);
+
+    Download(ids[0], skip ? "skipped.bin" : "plain.bin", size);
+    EXPECT_TRUE(test::ReadFile(dir_.file(skip ? "skipped.bin" : "plain.bin")) == bytes);
+    // Only the clock's one step past the throttle's window could make it
+    // sleep, at the last block: unless that block was exempted.
+    EXPECT_EQ(clock->Sleeps().size(), skip ? 0u : 1u);
+  }
 }
 
 }  // namespace

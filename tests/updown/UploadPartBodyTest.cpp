@@ -44,8 +44,8 @@ TEST_F(PartBody, EveryPartStreamsItsBytesInTheAnnouncedLength) {
           wire.append(d, n);
           return true;
         },
-        [&](std::string& text, std::size_t rawBytes) {
-          blocks.push_back(text);
+        [&](char* text, std::size_t length, std::size_t rawBytes) {
+          blocks.emplace_back(text, length);
           raw += static_cast<std::int64_t>(rawBytes);
           return true;
         });
@@ -63,6 +63,35 @@ TEST_F(PartBody, EveryPartStreamsItsBytesInTheAnnouncedLength) {
   }
 }
 
+// The connection gets whole runs of blocks per write, head and tail riding
+// along, while the callback still sees each 6000-byte block in order.
+TEST_F(PartBody, SeveralBlocksGoOutPerWrite) {
+  const std::int64_t size = 100 * 6000 + 1;
+  Make(size);
+  std::vector<std::size_t> writes;
+  std::string wire, seen;
+  const auto result = UploadPartBody::Stream(
+      fd_, 0, size, size, "<head>", "<tail>",
+      [&](const char* d, std::size_t n) {
+        writes.push_back(n);
+        wire.append(d, n);
+        return true;
+      },
+      [&](char* text, std::size_t length, std::size_t rawBytes) {
+        EXPECT_EQ(rawBytes, seen.size() / 8000 < 100 ? 6000u : 1u);
+        seen.append(text, length);
+        return true;
+      });
+  ASSERT_EQ(result, UploadPartBody::Result::Sent);
+  EXPECT_EQ(wire, "<head>" + seen + "<tail>");
+  EXPECT_EQ(DecodeBase64(seen), bytes_);
+  const std::size_t run = UploadPartBody::kBlocksPerWrite * 8000;
+  ASSERT_GE(writes.size(), 2u);
+  EXPECT_LE(writes.size(), 101 / UploadPartBody::kBlocksPerWrite + 2);
+  EXPECT_EQ(writes[0], 6 + run);
+  for (std::size_t i = 1; i + 1 < writes.size(); ++i) EXPECT_EQ(writes[i], run) << i;
+}
+
 TEST_F(PartBody, FileThatChangedSizeFailsThePart) {
   Make(30000);
   const auto send = [](const char*, std::size_t) { return true; };
@@ -70,7 +99,7 @@ TEST_F(PartBody, FileThatChangedSizeFailsThePart) {
   EXPECT_EQ(UploadPartBody::Stream(fd_, 0, 100, 29999, "", "", send, nullptr), UploadPartBody::Result::FileChanged);
   // Shrunk while the part is read: the read comes up short.
   int blocks = 0;
-  const auto shrink = [&](std::string&, std::size_t) {
+  const auto shrink = [&](char*, std::size_t, std::size_t) {
     if (++blocks == 1) {
       EXPECT_EQ(truncate(dir_.file("f.bin").c_str(), 7000), 0);
     }
@@ -88,7 +117,7 @@ TEST_F(PartBody, StopAndSendFailureEndTheStream) {
   };
   int blocks = 0;
   EXPECT_EQ(UploadPartBody::Stream(fd_, 0, 13000, 13000, "H", "T", send,
-                                   [&](std::string&, std::size_t) { return ++blocks < 2; }),
+                                   [&](char*, std::size_t, std::size_t) { return ++blocks < 2; }),
             UploadPartBody::Result::Stopped);
   EXPECT_EQ(blocks, 2);
   EXPECT_FALSE(tailSent);

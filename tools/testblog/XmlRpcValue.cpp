@@ -39,8 +39,10 @@ XmlRpcValue ReadValue(xmlNodePtr valueNode) {
   if (tag == "dateTime.iso8601") return XmlRpcValue::Scalar(T::DateTime, Text(typed));
   if (tag == "nil") return XmlRpcValue::Scalar(T::Nil, "");
   if (tag == "base64") {
+    // Decoded straight from the parser's text: media parts are megabytes.
+    std::unique_ptr<xmlChar, void (*)(void*)> text(xmlNodeGetContent(typed), xmlFree);
     std::string bytes;
-    Base64Decode(Text(typed), bytes);
+    Base64Decode(text ? reinterpret_cast<const char*>(text.get()) : "", bytes);
     return XmlRpcValue::Scalar(T::Base64, std::move(bytes));
   }
   if (tag == "array") {
