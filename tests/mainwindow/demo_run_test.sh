@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# A newcomer's first command: scripts/run --demo under a virtual X server shows
+# the main window within 30 s and prints the demo account; on SIGTERM the
+# program closes cleanly and the demo blog stops with it.
+#   demo_run_test.sh SOURCE_DIR SCREEN_GRAB ARTIFACTS_DIR
+set -uo pipefail
+root=$1 grab=$2 artifacts=$3
+mkdir -p "$artifacts"
+out=$(mktemp)
+trap 'rm -f "$out"' EXIT
+export QT_QPA_PLATFORM=xcb
+
+xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+  root=$1 out=$2 grab=$3 artifacts=$4
+  "$root/scripts/run" --demo >"$out" 2>&1 &
+  run=$!
+  shown=no
+  for _ in $(seq 300); do
+    if xwininfo -root -tree 2>/dev/null | grep -q "Power by BlogAPI"; then shown=yes; break; fi
+    kill -0 $run 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ $shown = no ]; then echo "FAIL: no main window within 30 s"; cat "$out"; kill $run 2>/dev/null; exit 1; fi
+  sleep 1
+  "$grab" "$artifacts/demo-run.png" || echo "note: no screen picture"
+  program=$(pgrep -P $run -x mirvanel)
+  blog=$(pgrep -P $run -x testblog)
+  [ -n "$program" ] && [ -n "$blog" ] || { echo "FAIL: program or demo blog not found"; exit 1; }
+  kill -TERM "$program"
+  wait $run
+  rc=$?
+  [ $rc -eq 0 ] || { echo "FAIL: scripts/run ended with $rc"; cat "$out"; exit 1; }
+  for _ in $(seq 50); do kill -0 "$blog" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$blog" 2>/dev/null; then echo "FAIL: the demo blog still runs"; kill "$blog"; exit 1; fi
+  exit 0
+' _ "$root" "$out" "$grab" "$artifacts" || exit 1
+
+grep -q "API address: http://127.0.0.1:" "$out" || { echo "FAIL: no address printed"; cat "$out"; exit 1; }
+grep -q "user: *demo" "$out" && grep -q "password: *demo" "$out" || { echo "FAIL: no account printed"; cat "$out"; exit 1; }
+echo "demo run: window shown, account printed, program and demo blog ended"
