@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QMenuBar>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -106,10 +107,17 @@ void Tfrmmain::BuildCommands() {
   toolbar_->setObjectName("TBToolbar1");
   toolbar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
   toolbar_->setMovable(false);
+  // Pictures from the desktop's style; the program ships none of its own.
+  const std::pair<const char*, QStyle::StandardPixmap> kIcons[] = {
+      {"TBItem3", QStyle::SP_DialogOkButton}, {"TBItem10", QStyle::SP_ArrowBack},
+      {"TBItem5", QStyle::SP_ArrowForward},   {"TBItem1", QStyle::SP_BrowserReload},
+      {"TBItem9", QStyle::SP_FileDialogToParent}, {"TBItem32", QStyle::SP_ArrowUp},
+      {"TBItem4", QStyle::SP_FileDialogDetailedView}};
   toolbar_->addAction(Command("TBItem3"));
   toolbar_->addSeparator();
   AddCommand(nullptr, "TBItem10", QStringLiteral("뒤로"), K(), &Tfrmmain::TBItem10Click)->setEnabled(false);
   AddCommand(nullptr, "TBItem5", QStringLiteral("앞으로"), K(), &Tfrmmain::TBItem5Click)->setEnabled(false);
+  for (const auto& [name, pixmap] : kIcons) Command(name)->setIcon(style()->standardIcon(pixmap));
   toolbar_->addAction(Command("TBItem10"));
   toolbar_->addAction(Command("TBItem5"));
   toolbar_->addAction(Command("TBItem1"));
@@ -133,9 +141,11 @@ void Tfrmmain::BuildCommands() {
   auto* viewButton = new QToolButton;
   viewButton->setObjectName("TBSubmenuItem8Button");
   viewButton->setText(QStringLiteral("보기"));
+  viewButton->setIcon(style()->standardIcon(QStyle::SP_FileDialogListView));
   viewButton->setMenu(view);
   viewButton->setPopupMode(QToolButton::InstantPopup);
   viewButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  viewButton->setIconSize(toolbar_->iconSize());
   toolbar_->addWidget(viewButton);
   toolbar_->addSeparator();
   toolbar_->addAction(Command("TBItem32"));
@@ -163,7 +173,9 @@ void Tfrmmain::BuildCommands() {
   auto* pluginButton = new QToolButton;
   pluginButton->setObjectName("TBSubmenuItem4");
   pluginButton->setText(QStringLiteral("플러그인"));
+  pluginButton->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
   pluginButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  pluginButton->setIconSize(toolbar_->iconSize());
   pluginButton->setMenu(pmplugin_);
   pluginButton->setPopupMode(QToolButton::InstantPopup);
   toolbar_->addWidget(pluginButton);
