@@ -51,7 +51,17 @@ int ShellIconCache::iconIndex(const ShellId& id, bool open) {
     return indexFor("drive", provider.icon(QFileIconProvider::Drive));
   ShellItemInfo info = ShellNamespace::Info(id);
   if (info.isFolder) return folderIconIndex(open);
-  QMimeType mime = MimeOf(id, info);
+  return mimeIconIndex(MimeOf(id, info));
+}
+
+int ShellIconCache::fileNameIconIndex(const std::string& name) {
+  static QMimeDatabase db;
+  return mimeIconIndex(db.mimeTypeForFile(QString::fromStdString(ShellNamespace::Utf8Lossy(name)),
+                                          QMimeDatabase::MatchExtension));
+}
+
+int ShellIconCache::mimeIconIndex(const QMimeType& mime) {
+  static QFileIconProvider provider;
   QIcon icon = QIcon::fromTheme(mime.iconName());
   if (icon.isNull()) icon = QIcon::fromTheme(mime.genericIconName());
   if (icon.isNull()) icon = provider.icon(QFileIconProvider::File);

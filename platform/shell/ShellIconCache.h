@@ -5,8 +5,11 @@
 
 #include <QHash>
 #include <QIcon>
+#include <QMimeType>
 #include <QString>
 #include <QVector>
+
+#include <string>
 
 #include "platform/shell/ShellId.h"
 
@@ -18,6 +21,8 @@ public:
 
   int iconIndex(const ShellId& id, bool open = false);
   int folderIconIndex(bool open = false);
+  // The icon of a file's kind known by its name alone (a file not on this disk).
+  int fileNameIconIndex(const std::string& name);
   QIcon icon(int index) const;
   // The same icon with the arrow that marks a symbolic link.
   int linkIconIndex(int index);
@@ -25,6 +30,7 @@ public:
 
 private:
   int indexFor(const QString& key, const QIcon& icon);
+  int mimeIconIndex(const QMimeType& mime);
 
   QHash<QString, int> byKey_;
   QVector<QIcon> icons_;
