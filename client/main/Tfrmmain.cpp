@@ -26,6 +26,8 @@
 #include "platform/SeedAssociation.h"
 #include "platform/qt/QtMessageTarget.h"
 #include "client/main/MainFiles.h"
+#include "client/widgets/TTrayIcon.h"
+#include "client/widgets/Tballoon.h"
 
 namespace mirvanel {
 
@@ -34,7 +36,7 @@ constexpr const char* kCaptionName = "미르바넬(mirvanel)::태터툴즈,티�
 constexpr int kInfoBarHeight = 28;
 }  // namespace
 
-Tfrmmain::Tfrmmain(QWidget* parent)
+Tfrmmain::Tfrmmain(QWidget* parent, std::unique_ptr<TrayIconBackend> trayBackend)
     : QMainWindow(parent), settings_(TSimpleConfig::Instance()), configPath_(TSimpleConfig::DefaultFileName()) {
   setObjectName("frmmain");
   // The debug log of the previous run.
@@ -59,7 +61,7 @@ Tfrmmain::Tfrmmain(QWidget* parent)
   fixedItemCount_ = static_cast<int>(pmfiles_->actions().size());
   if (settings_.c_shellvisible) ShowFolderFrame(true);
   recentUnreadable_ = !LoadLines(DataFolder() + "/recent.dat", recent_);
-  CreateTrayAndBalloon();
+  CreateTrayAndBalloon(std::move(trayBackend));
   DockTransferView();
 
   loadtimer_ = new QTimer(this);
@@ -151,10 +153,29 @@ void Tfrmmain::BuildLayout() {
           [this](const QPoint& at) { pmplugin_->popup(mapToGlobal(at)); });
 }
 
-// The tray icon and the balloon service come with the widgets.
-void Tfrmmain::CreateTrayAndBalloon() {}
-bool Tfrmmain::HasTray() const { return false; }
-void Tfrmmain::ShowInfoBalloon(const QString&, int) {}
+void Tfrmmain::CreateTrayAndBalloon(std::unique_ptr<TrayIconBackend> trayBackend) {
+  tray_ = new TTrayIcon(this, std::move(trayBackend));
+  tray_->setObjectName("TrayIcon1");
+  connect(tray_, &TTrayIcon::OnBalloonHintClick, this, &Tfrmmain::RestoreFromTray);
+  tray_->SetHint(windowTitle());
+  tray_->SetVisible(true);
+  balloon_ = Tballoon::Create(tray_);
+}
+
+void Tfrmmain::RestoreFromTray() {
+  if (isHidden()) show();
+  if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
+  raise();
+  activateWindow();
+}
+
+bool Tfrmmain::HasTray() const { return tray_ && tray_->Visible() && tray_->Backend()->IsAvailable(); }
+
+void Tfrmmain::ShowInfoBalloon(const QString& text, int icon) {
+  if (!balloon_) return;
+  balloon_->SetTimeout(10000);
+  balloon_->ShowAtControl(text.toUtf8().constData(), infoBar_, static_cast<std::uint8_t>(icon));
+}
 
 // The update check comes with the updater.
 void Tfrmmain::StartUpdateCheck() {}

@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include "client/widgets/TrayIconBackend.h"
 #include "platform/MessageTarget.h"
 
 class QAction;
@@ -31,6 +32,8 @@ class QWidget;
 namespace mirvanel {
 
 class QtMessageTarget;
+class TTrayIcon;
+class Tballoon;
 class TPluginManager;
 class TSimpleConfig;
 class TTCPHttpDaemon;
@@ -48,7 +51,8 @@ public:
 
   // Runs the creation steps: settings, catalogue, plug-in manager, recent list,
   // layout. The start steps run 100 ms after the window is shown.
-  explicit Tfrmmain(QWidget* parent = nullptr);
+  // trayBackend: the notification area to use (tests); null means the desktop's.
+  explicit Tfrmmain(QWidget* parent = nullptr, std::unique_ptr<TrayIconBackend> trayBackend = nullptr);
   ~Tfrmmain() override;
 
   // --- Commands (by their control names) ---
@@ -100,6 +104,8 @@ public:
   bool TransfersCanClose() const;
 
   Ttistory* Account() const { return tistory_.get(); }
+  TTrayIcon* TrayIcon() const { return tray_; }
+  Tballoon* Balloon() const { return balloon_; }
   TPluginManager* Plugins() const { return plugins_.get(); }
   const QStringList& RecentList() const { return recent_; }
 
@@ -111,7 +117,8 @@ private:
   // Creation and layout (Tfrmmain.cpp).
   void BuildLayout();
   void LoadTimerTimer();
-  void CreateTrayAndBalloon();
+  void CreateTrayAndBalloon(std::unique_ptr<TrayIconBackend> trayBackend);
+  void RestoreFromTray();
   void DockTransferView();
   void ReleaseTransferView();  // cancels and joins every transfer
   void StartUpdateCheck();
@@ -186,6 +193,8 @@ private:
   std::shared_ptr<QtMessageTarget> target_;
   std::unique_ptr<TTCPHttpDaemon> seedServer_;
   std::unique_ptr<Ttransbase> singleJob_;
+  TTrayIcon* tray_ = nullptr;
+  Tballoon* balloon_ = nullptr;  // one reference of ours
   bool singleJobEnded_ = false;
 
   std::map<QString, QAction*> commands_;

@@ -12,6 +12,8 @@
 #include "client/dialogs/MessageBoxes.h"
 #include "client/main/MainFiles.h"
 #include "client/main/Tfrmmain.h"
+#include "client/widgets/TTrayIcon.h"
+#include "client/widgets/Tballoon.h"
 #include "engine/TPluginManager.h"
 #include "engine/TSimpleConfig.h"
 #include "engine/TTCPHttpDaemon.h"
@@ -49,6 +51,7 @@ void Tfrmmain::closeEvent(QCloseEvent* event) {
     return;
   }
   SaveLayout();
+  if (tray_) tray_->SetVisible(false);
   ReleaseEverything();
   event->accept();
 }
@@ -94,6 +97,8 @@ void Tfrmmain::ReleaseEverything() {
   singleJob_.reset();
   tistory_.reset();
   plugins_.reset();
+  if (balloon_) balloon_->Release();
+  balloon_ = nullptr;
   if (!recentUnreadable_) SaveLines(DataFolder() + "/recent.dat", recent_);
   EmptySeedCache(DataFolder() + "/seed");
 }

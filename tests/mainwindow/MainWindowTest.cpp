@@ -11,6 +11,12 @@
 #include "client/dialogs/MessageBoxes.h"
 #include "client/main/InfoBarText.h"
 #include "client/main/Tfrmmain.h"
+#include "client/widgets/TTrayIcon.h"
+#include "client/widgets/Tballoon.h"
+#include "client/widgets/TzAPIBalloon.h"
+#include "tests/support/WidgetArtifacts.h"
+#include "tests/widgets/FakeTrayBackend.h"
+#include <thread>
 #include "common/WindowMessages.h"
 #include "engine/TSimpleConfig.h"
 #include "engine/Ttistory.h"
@@ -26,10 +32,7 @@ struct Box {
   QString text;
 };
 
-void SaveGrab(QWidget* widget, const QString& name) {
-  QDir().mkpath(MIRVANEL_TEST_ARTIFACTS_DIR);
-  widget->grab().save(QStringLiteral(MIRVANEL_TEST_ARTIFACTS_DIR "/") + name + ".png");
-}
+void SaveGrab(QWidget* widget, const QString& name) { mirvanel::test::SaveWidgetPicture(widget, name); }
 
 }  // namespace
 
@@ -195,6 +198,48 @@ private slots:
     QCOMPARE(window.Plugins() == nullptr, closed);
     window.CloseWithoutQuestions();
     QVERIFY(!window.SeedServerRunning());
+  }
+
+  void balloonFromAWorkerAtTheInformationBar() {
+    Tfrmmain window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QByteArray text = "파일을 모두 받았습니다.";
+    std::thread worker([&] { window.Target()->send(mirvanel::kMsgBalloon, reinterpret_cast<mirvanel::WParam>(text.constData()), 2, 0); });
+    QTRY_VERIFY(window.Balloon()->Balloon()->Showing());
+    worker.join();
+    window.CloseWithoutQuestions();
+  }
+
+  void minimiseToTray_data() {
+    QTest::addColumn<bool>("toTray");
+    QTest::addColumn<bool>("trayAvailable");
+    QTest::addColumn<bool>("hidden");
+    QTest::newRow("setting on, tray") << true << true << true;
+    QTest::newRow("setting on, no tray") << true << false << false;
+    QTest::newRow("setting off") << false << true << false;
+  }
+  void minimiseToTray() {
+    QFETCH(bool, toTray);
+    QFETCH(bool, trayAvailable);
+    QFETCH(bool, hidden);
+    auto backend = std::make_unique<mirvanel::test::FakeTrayBackend>();
+    backend->available = trayAvailable;
+    mirvanel::test::FakeTrayBackend* tray = backend.get();
+    Tfrmmain window(nullptr, std::move(backend));
+    mirvanel::TSimpleConfig::Instance().c_minimizetotray = toTray;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.showMinimized();
+    QTest::qWait(200);
+    QCOMPARE(window.isHidden(), hidden);
+    if (hidden) {
+      tray->ClickMessage();  // a balloon click brings it back
+      QTRY_VERIFY(window.isVisible());
+    }
+    mirvanel::TSimpleConfig::Instance().c_minimizetotray = false;
+    window.CloseWithoutQuestions();
+    QVERIFY(!tray->visible);
   }
 
   void secondStartWaitsForModalDialogs() {
