@@ -23,6 +23,9 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   if [ $shown = no ]; then echo "FAIL: no main window within 30 s"; cat "$out"; kill $run 2>/dev/null; exit 1; fi
   sleep 1
   "$grab" "$artifacts/demo-run.png" || echo "note: no screen picture"
+  # A second start only raises the running copy and ends at once.
+  timeout 20 "$root/build/bin/mirvanel" || { echo "FAIL: a second start did not end with 0"; exit 1; }
+  [ "$(xwininfo -root -tree | grep -c "Power by BlogAPI")" = 1 ] || { echo "FAIL: a second window"; exit 1; }
   program=$(pgrep -P $run -x mirvanel)
   blog=$(pgrep -P $run -x testblog)
   [ -n "$program" ] && [ -n "$blog" ] || { echo "FAIL: program or demo blog not found"; exit 1; }
