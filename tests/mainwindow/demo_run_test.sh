@@ -7,7 +7,14 @@ set -uo pipefail
 root=$1 grab=$2 artifacts=$3
 mkdir -p "$artifacts"
 out=$(mktemp)
-trap 'rm -f "$out"' EXIT
+# A newcomer: homes of its own, nothing from other tests.
+home=$(mktemp -d)
+trap 'rm -rf "$out" "$home"' EXIT
+mkdir -p "$home"/{config,data,cache,runtime}
+chmod 700 "$home/runtime"
+export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
+export XDG_RUNTIME_DIR=$home/runtime
+unset MIRVANEL_HOME
 export QT_QPA_PLATFORM=xcb
 
 timeout 240 xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
