@@ -97,6 +97,20 @@ bool ParseChunkSize(const std::string& hex, int64_t& size) {
   return true;
 }
 
+// 100..199 for an interim answer's status line, else 0.
+int InterimCode(const std::string& line) {
+  if (!StartsWithNoCase(line, "HTTP/")) return 0;
+  size_t sp = line.find(' ');
+  if (sp == std::string::npos || line.size() < sp + 4) return 0;
+  int code = 0;
+  for (size_t i = sp + 1; i < sp + 4; ++i) {
+    if (line[i] < '0' || line[i] > '9') return 0;
+    code = code * 10 + (line[i] - '0');
+  }
+  if (line.size() > sp + 4 && line[sp + 4] != ' ') return 0;
+  return code >= 100 && code <= 199 ? code : 0;
+}
+
 bool DomainCovers(const std::string& domain, bool hostOnly, const std::string& host) {
   if (EqualsNoCase(domain, host)) return true;
   if (hostOnly || domain.empty()) return false;
@@ -301,34 +315,40 @@ bool HttpClientCore::HTTPMethod(const std::string& methodIn, const std::string& 
   bool bodyWithheld = false;
   if (Status100 && sending && Protocol == "1.1") {
     if (!Sock->SendString(headText, Timeout)) return fail();
-    std::string line;
-    do line = Sock->RecvLine(Timeout);
-    while (line.empty() && Sock->LastError() == net::NetError::None);
-    if (Sock->LastError() != net::NetError::None) return fail();
+    // Only 100 lets the body go; other interim answers (103 and the like)
+    // come and go before it and are skipped with their headers.
     size_t headBytes = 0;
-    for (std::string h = Sock->RecvLine(Timeout); !h.empty(); h = Sock->RecvLine(Timeout)) {
-      headBytes += h.size() + 2;
-      if (headBytes > kMaxHeadBytes) return fail();
-      firstHeaders.push_back(h);
-    }
-    if (Sock->LastError() != net::NetError::None) return fail();
-    firstHeaders.push_back("");
-    size_t sp = line.find(' ');
-    bool informational = StartsWithNoCase(line, "HTTP/") && sp != std::string::npos && line.compare(sp + 1, 1, "1") == 0;
-    if (informational) {
-      if (UploadMode) {
-        bool abort = false;
-        if (OnUploadBody) OnUploadBody(*this, abort);
-        if (abort) return fail();
-        UploadSize = UploadLength;
-      } else {
-        if (!Sock->SendString(Document, Timeout)) return fail();
-        UploadSize = static_cast<int64_t>(Document.size());
+    for (;;) {
+      std::string line;
+      do line = Sock->RecvLine(Timeout);
+      while (line.empty() && Sock->LastError() == net::NetError::None);
+      if (Sock->LastError() != net::NetError::None) return fail();
+      firstHeaders.clear();
+      for (std::string h = Sock->RecvLine(Timeout); !h.empty(); h = Sock->RecvLine(Timeout)) {
+        headBytes += h.size() + 2;
+        if (headBytes > kMaxHeadBytes) return fail();
+        firstHeaders.push_back(h);
       }
-    } else {
-      firstStatus = line;
-      haveFirst = true;
-      bodyWithheld = true;
+      if (Sock->LastError() != net::NetError::None) return fail();
+      firstHeaders.push_back("");
+      int code = InterimCode(line);
+      if (code > 100) continue;
+      if (code == 100) {
+        if (UploadMode) {
+          bool abort = false;
+          if (OnUploadBody) OnUploadBody(*this, abort);
+          if (abort) return fail();
+          UploadSize = UploadLength;
+        } else {
+          if (!Sock->SendString(Document, Timeout)) return fail();
+          UploadSize = static_cast<int64_t>(Document.size());
+        }
+      } else {
+        firstStatus = line;
+        haveFirst = true;
+        bodyWithheld = true;
+      }
+      break;
     }
   } else if (!UploadMode) {
     if (!Document.empty() && static_cast<int64_t>(Document.size()) < kOneWriteLimit) {
@@ -359,6 +379,7 @@ bool HttpClientCore::HTTPMethod(const std::string& methodIn, const std::string& 
   // Status line, skipping 1xx answers; a first line that is not a status line
   // is a response without head and belongs to the body.
   bool statusSeen = false;
+  size_t interimBytes = 0;
   for (;;) {
     std::string line;
     if (haveFirst) {
@@ -369,6 +390,8 @@ bool HttpClientCore::HTTPMethod(const std::string& methodIn, const std::string& 
       do line = Sock->RecvLine(Timeout);
       while (line.empty() && Sock->LastError() == net::NetError::None);
       if (Sock->LastError() != net::NetError::None) return fail();
+      interimBytes += line.size() + 2;
+      if (interimBytes > kMaxHeadBytes) return fail();
     }
     if (StartsWithNoCase(line, "HTTP/")) {
       Headers.clear();
@@ -380,8 +403,10 @@ bool HttpClientCore::HTTPMethod(const std::string& methodIn, const std::string& 
       ResultCode = 0;
       statusSeen = false;
     }
-    if (ResultCode != 100 || !statusSeen) break;
+    if (!statusSeen || InterimCode(line) == 0) break;
     for (std::string h = Sock->RecvLine(Timeout); !h.empty(); h = Sock->RecvLine(Timeout)) {
+      interimBytes += h.size() + 2;
+      if (interimBytes > kMaxHeadBytes) return fail();
     }
     if (Sock->LastError() != net::NetError::None) return fail();
   }
@@ -405,7 +430,9 @@ bool HttpClientCore::HTTPMethod(const std::string& methodIn, const std::string& 
       if (h.empty()) break;
       std::string upper = UpperCase(h);
       if (upper.rfind("CONTENT-LENGTH:", 0) == 0) {
-        if (!ParseInt64(AfterFirstBlank(h), size)) size = -1;
+        // A length that is no count cannot delimit the body: reading it as
+        // empty would pass a cut answer off as complete.
+        if (!ParseInt64(AfterFirstBlank(h), size) || size < 0) return fail();
         if (TransferEncoding == kUnknownLength) TransferEncoding = kIdentity;
       } else if (upper.rfind("CONTENT-TYPE:", 0) == 0) {
         MimeType = AfterFirstBlank(h);
@@ -443,10 +470,15 @@ bool HttpClientCore::HTTPMethod(const std::string& methodIn, const std::string& 
 
 bool HttpClientCore::ReadUnknown() {
   const bool toCaller = BodyToCaller && (variant_ == Variant::Upload || variant_ == Variant::Media);
+  const bool toStream = BodyToCaller && variant_ == Variant::Update;
   for (;;) {
     std::string packet = Sock->RecvPacket(Timeout);
     if (Sock->LastError() != net::NetError::None) break;
-    if (toCaller) {
+    if (toStream) {
+      // A stream that stops taking data (a full disk, a size limit) fails the read.
+      if (BodyStream) BodyStream->write(packet.data(), static_cast<std::streamsize>(packet.size()));
+      if (BodyStream && BodyStream->fail()) return false;
+    } else if (toCaller) {
       if (Sock->OnDataReceived) Sock->OnDataReceived(*Sock, packet.data(), static_cast<int64_t>(packet.size()));
     } else {
       Document += packet;

@@ -111,13 +111,15 @@ void IniFile::SetText(std::string_view text) {
   if (bom_) text.remove_prefix(3);
   size_t pos = 0;
   bool first = true;
+  // CR LF, LF and a lone CR each end a line, as every other reader of the
+  // file takes them: a CR kept inside a line would read as one key here and
+  // as two there, and a save would carry the difference on.
   while (pos < text.size()) {
-    size_t nl = text.find('\n', pos);
-    std::string_view line = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
-    pos = nl == std::string_view::npos ? text.size() : nl + 1;
-    bool cr = !line.empty() && line.back() == '\r';
-    if (cr) line.remove_suffix(1);
-    if (first && nl != std::string_view::npos) crlf_ = cr;
+    size_t end = text.find_first_of("\r\n", pos);
+    std::string_view line = text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
+    bool crlf = end != std::string_view::npos && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
+    pos = end == std::string_view::npos ? text.size() : end + (crlf ? 2 : 1);
+    if (first && end != std::string_view::npos) crlf_ = crlf;
     first = false;
     lines_.emplace_back(line);
   }

@@ -52,6 +52,12 @@ public:
     return true;
   }
 
+  // Counts one file or address against kSeedMaxItems.
+  bool Item() {
+    if (++items_ <= kSeedMaxItems) return true;
+    return Fail(kSeedTooManyText);
+  }
+
   bool Fail(std::string_view text) {
     if (error_.empty()) error_ = text;
     return false;
@@ -61,6 +67,7 @@ public:
 private:
   std::string_view rest_;
   std::string error_;
+  std::int64_t items_ = 0;
 };
 
 bool ReadEntry(SeedCursor& in, std::int32_t version, SeedEntry& e) {
@@ -80,7 +87,7 @@ bool ReadEntry(SeedCursor& in, std::int32_t version, SeedEntry& e) {
   // No reserve from the stored count: the loop ends at the first address
   // the data does not hold.
   for (std::int32_t i = 0; i < e.partCount; ++i) {
-    if (!in.String(raw)) return false;
+    if (!in.Item() || !in.String(raw)) return false;
     e.parts.push_back(UnscrambleSeedText(raw));
   }
   return true;
@@ -114,7 +121,7 @@ std::string ParseSeed(std::string_view bytes, SeedContent& content) {
   if (!in.NonNegative32(count)) return in.Error();
   for (std::int32_t i = 0; i < count; ++i) {
     SeedEntry e;
-    if (!ReadEntry(in, version, e)) return in.Error();
+    if (!in.Item() || !ReadEntry(in, version, e)) return in.Error();
     content.files.push_back(std::move(e));
   }
   return {};

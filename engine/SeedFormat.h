@@ -24,6 +24,10 @@ inline constexpr std::int32_t kSeedVersion = 2;
 // A seed lists a few files; anything larger is not one, and reading it whole
 // into memory must stay cheap.
 inline constexpr std::int64_t kSeedMaxBytes = 16 * 1024 * 1024;
+// Files and part addresses together. Each costs far more parsed than the four
+// bytes an empty one takes in the file, so their count is what bounds the
+// memory a parsed seed takes; this many parts of 1 MB describe 256 GB.
+inline constexpr std::int64_t kSeedMaxItems = 256 * 1024;
 
 inline constexpr std::string_view kSeedMissingText = "파일이 없거나 지원하지 않는 형식입니다.";
 inline constexpr std::string_view kSeedNotSeedText = "알맹이파일이 아닙니다.";
@@ -31,6 +35,7 @@ inline constexpr std::string_view kSeedTooNewText =
     "프로그램에서 지원되는 버젼보다 높습니다.\r\n프로그램을 업데이트하시기 바랍니다.";
 inline constexpr std::string_view kSeedTruncatedText = "알맹이파일이 손상되었습니다. (데이터가 중간에 끝납니다)";
 inline constexpr std::string_view kSeedBadValueText = "알맹이파일이 손상되었습니다. (음수인 길이, 개수 또는 크기)";
+inline constexpr std::string_view kSeedTooManyText = "알맹이파일이 손상되었습니다. (파일이나 주소가 너무 많습니다)";
 
 // One file listed in a seed.
 struct SeedEntry {

@@ -53,7 +53,7 @@ bool TBlogExport::Read(const std::string& path, const PostHandler& onPost, std::
       xmlReaderForFile(path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
       xmlFreeTextReader);
   if (!reader) {
-    error = "cannot open " + path;
+    error = path + " 파일을 열 수 없습니다.";
     return false;
   }
   std::string parserMessage;
@@ -107,8 +107,8 @@ bool TBlogExport::Read(const std::string& path, const PostHandler& onPost, std::
     }
   }
   if (r != 0) {
-    error = "the export file is not a complete XML document";
-    if (!parserMessage.empty()) error += ": " + parserMessage;
+    error = "블로그 백업 파일이 온전한 XML 문서가 아닙니다.";
+    if (!parserMessage.empty()) error += " (" + parserMessage + ")";
     return false;
   }
   return true;

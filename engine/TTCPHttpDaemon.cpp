@@ -23,6 +23,8 @@ struct TTCPHttpDaemon::Connection {
   std::unique_ptr<TTCPHttpThrd> handler;
   std::thread thread;
   std::atomic<bool> done{false};
+  std::chrono::steady_clock::time_point accepted = std::chrono::steady_clock::now();
+  bool cutOff = false;  // aborted by the daemon, ending; no longer counts
 };
 
 TTCPHttpDaemon::TTCPHttpDaemon(MessageTarget* window, std::int32_t configuredPort, const TSimpleConfig& config,
@@ -54,8 +56,9 @@ void TTCPHttpDaemon::Wait() {
 }
 
 bool TTCPHttpDaemon::Listen(int port) {
-  // Loopback only: the server hands out the user's stored files.
-  return port > 0 && port <= 65535 && listener_.Listen("127.0.0.1", std::to_string(port), 16);
+  // Loopback only: the server hands out the user's stored files. The backlog
+  // holds a burst of connections while the loop starts their threads.
+  return port > 0 && port <= 65535 && listener_.Listen("127.0.0.1", std::to_string(port), 128);
 }
 
 void TTCPHttpDaemon::Run() {
@@ -75,6 +78,7 @@ void TTCPHttpDaemon::Run() {
   if (window_) window_->send(kMsgSeedServerPort, static_cast<WParam>(port), 0, 0);
   while (port > 0 && !terminated_.load()) {
     Accept();
+    CutOffLateHeads();
     Reap(false);
   }
   if (port > 0) {
@@ -94,7 +98,21 @@ void TTCPHttpDaemon::Accept() {
     return;
   }
   std::lock_guard lock(connectionsMutex_);
-  if (static_cast<int>(connections_.size()) >= kMaxConnections || terminated_.load()) return;  // closed with c
+  if (terminated_.load()) return;  // closed with c
+  int live = 0;
+  Connection* oldestWaiting = nullptr;
+  for (auto& other : connections_) {
+    if (other->cutOff) continue;
+    ++live;
+    if (!other->handler->HeadDone() && (!oldestWaiting || other->accepted < oldestWaiting->accepted))
+      oldestWaiting = other.get();
+  }
+  if (live >= kMaxConnections) {
+    // Ending connections still hold a thread until reaped: bound them too.
+    if (!oldestWaiting || static_cast<int>(connections_.size()) >= 2 * kMaxConnections) return;
+    oldestWaiting->cutOff = true;
+    oldestWaiting->handler->Abort();
+  }
   Connection* raw = c.get();
   c->thread = std::thread([raw] {
     raw->handler->Execute();
@@ -102,6 +120,17 @@ void TTCPHttpDaemon::Accept() {
   });
   connections_.push_back(std::move(c));
 }
+
+void TTCPHttpDaemon::CutOffLateHeads() {
+  const auto late = std::chrono::steady_clock::now() - std::chrono::milliseconds(TTCPHttpThrd::kHeadTimeoutMs);
+  std::lock_guard lock(connectionsMutex_);
+  for (auto& c : connections_) {
+    if (c->cutOff || c->accepted > late || c->handler->HeadDone()) continue;
+    c->cutOff = true;
+    c->handler->Abort();
+  }
+}
+
 void TTCPHttpDaemon::Reap(bool all) {
   std::list<std::unique_ptr<Connection>> finished;
   {

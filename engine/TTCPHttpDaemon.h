@@ -25,7 +25,10 @@ inline constexpr int kSeedServerDefaultPort = 10024;
 
 class TTCPHttpDaemon {
 public:
-  // Connections served at once; more are closed unanswered until one ends.
+  // Connections served at once. A connection beyond them takes the place of
+  // the oldest one still waiting for its request; with none such it is closed
+  // unanswered. A request that has not arrived whole after the handler's head
+  // time-out is cut off, so idle connections never keep a player out for long.
   static constexpr int kMaxConnections = 32;
 
   // configuredPort > 0: that port; < 0: no server; 0: defaultPort unless
@@ -59,6 +62,7 @@ private:
   bool Listen(int port);
   void Accept();
   void Reap(bool all);
+  void CutOffLateHeads();
 
   MessageTarget* window_;
   std::int32_t configuredPort_;

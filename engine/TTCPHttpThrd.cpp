@@ -10,7 +10,6 @@
 #include "engine/MimeTable.h"
 #include "engine/SeedFileIO.h"
 #include "engine/TSimpleConfig.h"
-#include "engine/Tseedread.h"
 
 namespace mirvanel {
 
@@ -111,20 +110,41 @@ void TTCPHttpThrd::Serve() {
   // Only programs of this computer may stream from the user's blog.
   if (socket_.PeerAddress() != "127.0.0.1") return;
   if (!ReadRequest()) return;
-  int status = Process();
+  headDone_.store(true, std::memory_order_release);
+  // A web page could reach us under a name of its own (DNS rebinding): its
+  // browser then names that host, where players name the loopback address.
+  int status = HostAllowed() ? Process() : 403;
   // 0: the answer was begun and failed; nothing more can be said.
   if (status != 0 && status != 200 && status != 206)
     WriteHeaders(status, 0, status == 416 ? "bytes */" + std::to_string(entry_.size) : "");
 }
 
-bool TTCPHttpThrd::ReadLine(std::string& line) {
-  line = socket_.RecvLine(kReadTimeoutMs, kMaxLine);
+bool TTCPHttpThrd::ReadLine(std::string& line, std::int64_t deadline) {
+  std::int64_t left = deadline - NowMs();
+  if (left <= 0) return false;
+  line = socket_.RecvLine(static_cast<int>(left), kMaxLine);
   return socket_.LastError() == net::NetError::None;
 }
 
+bool TTCPHttpThrd::HostAllowed() const {
+  if (!hasHost_) return false;
+  std::string_view host(host_);
+  std::string_view port;
+  if (std::size_t colon = host.rfind(':'); colon != std::string_view::npos) {
+    port = host.substr(colon + 1);
+    host = host.substr(0, colon);
+  }
+  std::string own = std::to_string(socket_.LocalPort());
+  if (port.empty() ? own != "80" : port != own) return false;
+  return host == "127.0.0.1" || EqualsNoCase(host, "localhost");
+}
+
 bool TTCPHttpThrd::ReadRequest() {
+  // One deadline for the whole request; the daemon enforces it too, since a
+  // byte now and then would renew a read's own time-out.
+  const std::int64_t deadline = NowMs() + kHeadTimeoutMs;
   std::string line;
-  if (!ReadLine(line) || line.empty()) return false;
+  if (!ReadLine(line, deadline) || line.empty()) return false;
   std::size_t a = line.find(' ');
   method_ = Lower(line.substr(0, a));
   if (a != std::string::npos) {
@@ -136,7 +156,7 @@ bool TTCPHttpThrd::ReadRequest() {
   if (!protocol_.empty()) {
     if (protocol_.compare(0, 5, "HTTP/") != 0) return false;
     for (int n = 0;; ++n) {
-      if (n > kMaxHeaderLines || !ReadLine(line)) return false;
+      if (n > kMaxHeaderLines || !ReadLine(line, deadline)) return false;
       if (line.empty()) break;
       std::size_t colon = line.find(':');
       if (colon == std::string::npos) continue;
@@ -150,12 +170,19 @@ bool TTCPHttpThrd::ReadRequest() {
         if (value != "0" && requestBodyLength_ == 0) requestBodyLength_ = -1;
       } else if (name == "range") {
         range_ = ParseRangeHeader(value);
+      } else if (name == "host") {
+        // Two differing Host lines name no host.
+        if (!hasHost_) host_ = value;
+        else if (host_ != value) host_.clear();
+        hasHost_ = true;
       }
     }
   }
   if (requestBodyLength_ > kMaxRequestBody) return false;
   if (requestBodyLength_ > 0) {
-    socket_.RecvBuffer(requestBodyLength_, kReadTimeoutMs);
+    std::int64_t left = deadline - NowMs();
+    if (left <= 0) return false;
+    socket_.RecvBuffer(requestBodyLength_, static_cast<int>(left));
     if (socket_.LastError() != net::NetError::None) return false;
   }
   return true;
@@ -169,6 +196,8 @@ int TTCPHttpThrd::Process() {
   if (at == std::string::npos) return 504;
   std::string seed;
   URLDecode(std::string_view(target_).substr(at + 5), seed);
+  // A path cut at a NUL would name another file than the one asked for.
+  if (seed.find('\0') != std::string::npos) return 404;
   std::int64_t num = QueryNum(std::string_view(target_).substr(0, at));
   int status = LoadEntry(seed, num);
   if (status != 200) return status;
@@ -195,11 +224,11 @@ int TTCPHttpThrd::LoadEntry(const std::string& seed, std::int64_t num) {
         });
     if (reply.status != 200 || !reply.complete || tooLarge) return 404;
   }
-  ComPtr<Tseedread> reader = Tseedread::Create();
-  if (reader->ReadSeed(bytes) != 0) return 404;
-  const SeedEntry* e = reader->GetFileRecord(num <= 0 ? 0 : static_cast<std::int32_t>(std::min<std::int64_t>(num - 1, INT32_MAX)));
-  if (!e) return 404;
-  entry_ = *e;
+  SeedContent content;
+  if (!ParseSeed(bytes, content).empty()) return 404;
+  std::int64_t index = num <= 0 ? 0 : num - 1;
+  if (index >= static_cast<std::int64_t>(content.files.size())) return 404;
+  entry_ = std::move(content.files[static_cast<std::size_t>(index)]);
   return 200;
 }
 

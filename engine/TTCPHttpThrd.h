@@ -3,6 +3,7 @@
 // range. Owned and joined by the listening daemon.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -24,6 +25,9 @@ public:
   static constexpr int kMaxHeaderLines = 100;
   static constexpr std::int64_t kMaxRequestBody = 1024 * 1024;
   static constexpr int kReadTimeoutMs = 120000;
+  // The request line, headers and body must all arrive within this time, so
+  // idle and slow-drip connections cannot hold the server.
+  static constexpr int kHeadTimeoutMs = 5000;
   // Every connection is held to 2 MiB per second.
   static constexpr std::int64_t kBytesPerSecond = 2097152;
 
@@ -37,10 +41,13 @@ public:
   void Execute();
   // From any thread: ends every read, write, part fetch and throttle pause.
   void Abort();
+  // From any thread: true once the whole request has arrived.
+  bool HeadDone() const { return headDone_.load(std::memory_order_acquire); }
 
 private:
   void Serve();
-  bool ReadLine(std::string& line);
+  bool ReadLine(std::string& line, std::int64_t deadline);
+  bool HostAllowed() const;
   bool ReadRequest();
   int Process();
   int LoadEntry(const std::string& seed, std::int64_t num);
@@ -57,12 +64,16 @@ private:
   std::string method_;
   std::string target_;
   std::string protocol_;
+  std::string host_;
+  bool hasHost_ = false;
   RangeRequest range_;
   std::int64_t requestBodyLength_ = -1;
   SeedEntry entry_;
 
   std::int64_t throttleTick_ = 0;
   std::int64_t bytesSince_ = 0;
+
+  std::atomic<bool> headDone_{false};
 
   std::mutex abortMutex_;
   std::condition_variable abortCv_;

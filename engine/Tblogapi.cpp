@@ -5,6 +5,7 @@
 
 #include "common/RecordText.h"
 #include "common/LocalDateText.h"
+#include "common/TextHelpers.h"
 #include "engine/MediaUploadStream.h"
 
 namespace mirvanel {
@@ -29,6 +30,20 @@ std::int32_t Number(const std::string& text) {
   return ec == std::errc() && p == end ? v : 0;
 }
 
+// A date alone ("2024-01-01", "20240101") is that day's midnight; read as a
+// date and time it would fail and give now.
+DateTime PostDate(std::string_view raw) {
+  std::string text = Trim(raw);
+  auto digits = [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i)
+      if (text[i] < '0' || text[i] > '9') return false;
+    return true;
+  };
+  const bool dashed = text.size() == 10 && text[4] == '-' && text[7] == '-' && digits(0, 4) && digits(5, 7) && digits(8, 10);
+  if (dashed || (text.size() == 8 && digits(0, 8))) text += "T00:00:00";
+  return Iso8601ToDateTime(text);
+}
+
 // The caller's description text: up to its terminator, never past its capacity.
 std::string DescriptionOf(const TPostRec& post) {
   if (!post.description) return {};
@@ -48,7 +63,7 @@ void FillPost(TPostRec& post, const std::function<std::string(std::string_view)>
   }
   SetRecordText(post.postid, value("postid"));
   SetRecordText(post.title, value("title"));
-  SetRecordText(post.dateCreated, FormatLocalDateTime(Iso8601ToDateTime(value("dateCreated"))));
+  SetRecordText(post.dateCreated, FormatLocalDateTime(PostDate(value("dateCreated"))));
   SetRecordText(post.categories, value("categories"));
   post.publish = Number(value("publish"));
   post.mt_allow_pings = Number(value("mt_allow_pings"));

@@ -124,7 +124,11 @@ std::string Tintf_place::GetValue(std::string_view body, std::string_view name) 
 bool Tintf_place::SetValue(std::string& body, std::string_view name, std::string_view value) {
   const std::string open = Open(name);
   const std::string close = Close(name);
-  if (value.find(open) != std::string_view::npos || value.find(close) != std::string_view::npos) return false;
+  SetFault("", "");
+  if (value.find(open) != std::string_view::npos || value.find(close) != std::string_view::npos) {
+    SetFault("", "저장할 값에 " + open + " 표시가 들어 있어 저장소에 쓸 수 없습니다.");
+    return false;
+  }
   const std::size_t a = body.find(open);
   if (a == std::string::npos) {
     body += open;
@@ -136,7 +140,10 @@ bool Tintf_place::SetValue(std::string& body, std::string_view name, std::string
   // The closing tag that belongs to this opening one: a stray "</name>"
   // before it must not make the value swallow the body between them.
   const std::size_t b = body.find(close, from);
-  if (b == std::string::npos) return false;
+  if (b == std::string::npos) {
+    SetFault("", "저장소의 " + open + " 값이 닫혀 있지 않아 고칠 수 없습니다.");
+    return false;
+  }
   body.replace(from, b - from, value);
   return true;
 }

@@ -49,9 +49,10 @@ public:
   static std::string GetValue(std::string_view body, std::string_view name);
   // Stores value under name: replaces what the first "<name>" encloses, or
   // appends the tag pair when the body has none. Refused (false, body
-  // unchanged) when the value holds "<name>" or "</name>" itself, which would
-  // corrupt the body, and when the body has "<name>" without a closing tag.
-  static bool SetValue(std::string& body, std::string_view name, std::string_view value);
+  // unchanged, the fault texts saying why) when the value holds "<name>" or
+  // "</name>" itself, which would corrupt the body, and when the body has
+  // "<name>" without a closing tag.
+  bool SetValue(std::string& body, std::string_view name, std::string_view value);
 
 private:
   // getPost of id, checked to be a storage post.

@@ -1,6 +1,9 @@
 #include "engine/TransferTexts.h"
 
 #include <cstdio>
+#include <new>
+
+#include "engine/ESqliteError.h"
 
 namespace mirvanel {
 
@@ -25,5 +28,10 @@ std::string RetryText(const char* lead, std::int64_t partStart, int waitSeconds,
 
 std::string GaveUpText(int tries) { return std::to_string(tries) + "번 시도하였으나 실패하였습니다."; }
 
-}  // namespace mirvanel
+std::string JobErrorText(const std::exception* e) {
+  if (dynamic_cast<const std::bad_alloc*>(e)) return kOutOfMemoryText;
+  if (auto* db = dynamic_cast<const ESqliteError*>(e)) return std::string(kCatalogueFailedText) + " (" + db->what() + ")";
+  return kJobFailedText;
+}
 
+}  // namespace mirvanel

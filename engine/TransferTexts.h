@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <string>
 
 namespace mirvanel {
@@ -17,6 +18,13 @@ std::string RetryText(const char* lead, std::int64_t partStart, int waitSeconds,
 std::string GaveUpText(int tries);
 
 inline constexpr const char* kTransferErrorLead = "전송에러가 난";
+inline constexpr const char* kJobFailedText = "작업 중에 예기치 않은 오류가 발생하여 작업을 마치지 못했습니다.";
+inline constexpr const char* kOutOfMemoryText = "메모리가 부족하여 작업을 마치지 못했습니다.";
+inline constexpr const char* kCatalogueFailedText = "파일 목록을 고치지 못했습니다.";
+
+// The user's text for an exception that ended a job: the program's own
+// wording, with a database's own message in parentheses where there is one.
+std::string JobErrorText(const std::exception* e);
 inline constexpr const char* kBadAddressLead = "잘못된 파일주소 입니다. 에러가 난";
 
 }  // namespace mirvanel

@@ -1,5 +1,8 @@
 #include "engine/Tsyncpost.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,6 +13,7 @@
 #include "common/TextHelpers.h"
 #include "engine/IndexHeader.h"
 #include "engine/TBlogExport.h"
+#include "engine/TransferTexts.h"
 #include "engine/Ttistory.h"
 #include "platform/Folders.h"
 
@@ -95,7 +99,7 @@ void Tsyncpost::Execute() {
   Record().SetError(false, {});
   workFile_ = MakeWorkFile();
   if (workFile_.empty()) {
-    Fail("cannot create a work file in " + CacheFolder());
+    Fail(CacheFolder() + " 폴더에 작업 파일을 만들 수 없습니다. (" + std::strerror(errno) + ")");
   } else {
     if (way_ == Way::Export)
       SyncByTistoryExport();
@@ -284,7 +288,7 @@ bool Tsyncpost::Store() {
     });
     return stored;
   } catch (const std::exception& e) {
-    Fail(e.what());
+    Fail(JobErrorText(&e));
     return false;
   }
 }

@@ -7,6 +7,7 @@
 #include "engine/PartAddresses.h"
 #include "engine/RawHttpLog.h"
 #include "engine/TPluginList.h"
+#include "engine/TransferTexts.h"
 #include "engine/Ttistory.h"
 
 namespace mirvanel {
@@ -32,6 +33,7 @@ Ttransbase::~Ttransbase() {
     Cancel(false);
     thread_.join();
   }
+  JoinGrace();
 }
 
 void Ttransbase::SetPlugins(std::shared_ptr<const TPluginList> plugins) { plugins_ = std::move(plugins); }
@@ -52,12 +54,13 @@ void Ttransbase::Run() {
     Execute();
   } catch (const std::exception& e) {
     AddError();
-    record_.SetError(true, e.what());
+    record_.SetError(true, JobErrorText(&e));
   } catch (...) {
     AddError();
-    record_.SetError(true, "unknown error");
+    record_.SetError(true, JobErrorText(nullptr));
   }
   hooks_.clear();
+  executed_.Set();
   finished_.store(true, std::memory_order_release);
   if (!onFinished_) return;
   try {
@@ -69,13 +72,34 @@ void Ttransbase::Run() {
 
 void Ttransbase::Cancel(bool soft) {
   cancel_.Set();
-  if (soft) return;
+  if (!soft) return AbortRequests();
+  // The request under way may finish, but a stalled one would hold the
+  // progress dialog for the whole read time-out.
+  std::lock_guard lock(abortMutex_);
+  if (!grace_.joinable() && !executed_.IsSet())
+    grace_ = std::thread([this] {
+      if (executed_.SleepFor(kSoftCancelGraceMs)) AbortRequests();
+    });
+}
+
+void Ttransbase::AbortRequests() {
   std::lock_guard lock(abortMutex_);
   for (auto& hook : abortHooks_) hook();
 }
 
 void Ttransbase::Join() {
   if (thread_.joinable()) thread_.join();
+  JoinGrace();
+}
+
+void Ttransbase::JoinGrace() {
+  executed_.Set();
+  std::thread grace;
+  {
+    std::lock_guard lock(abortMutex_);
+    grace.swap(grace_);
+  }
+  if (grace.joinable()) grace.join();
 }
 
 void Ttransbase::AddAbortHook(std::function<void()> hook) {

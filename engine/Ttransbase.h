@@ -98,9 +98,11 @@ public:
 
   // Runs Execute on a new thread; a second call does nothing.
   void Start();
-  // soft: the request in progress may finish; otherwise its socket is aborted
-  // at once. Either way every later check sees the job terminated.
+  // soft: the request in progress may finish, for kSoftCancelGraceMs at most,
+  // then its socket is aborted; otherwise at once. Either way every later
+  // check sees the job terminated.
   void Cancel(bool soft);
+  static constexpr int kSoftCancelGraceMs = 3000;
   // A cancel was asked for (the job's loops test it between items and parts).
   bool GetTerminated() const noexcept { return cancel_.IsSet(); }
   // Execute has returned.
@@ -173,6 +175,8 @@ protected:
 
 private:
   void Run();
+  void AbortRequests();
+  void JoinGrace();
   // Asks every plug-in that has the transfer hook about one block; true when
   // one of them exempted it from the rate limit.
   bool CallHooks(bool upload, std::uint8_t* data, std::int32_t count);
@@ -200,6 +204,9 @@ private:
 
   std::mutex abortMutex_;
   std::vector<std::function<void()>> abortHooks_;
+  // Set once Execute has returned: ends a soft cancel's grace early.
+  CancelSignal executed_;
+  std::thread grace_;  // under abortMutex_
 
   // Worker thread only.
   std::vector<ComPtr<ITransferPlugin_V1>> hooks_;

@@ -150,14 +150,12 @@ public:
   std::string WriteMark(const std::string& value) override {
     std::string body;
     if (!job_.place_->LoadPlace(job_.placePostId_, body)) return PlaceFault();
-    if (!Tintf_place::SetValue(body, kMarkTag, value)) return kMarkNotWritten;
+    if (!job_.place_->SetValue(body, kMarkTag, value)) return PlaceFault();
     if (!job_.place_->SavePlace(job_.placePostId_, body)) return PlaceFault();
     return {};
   }
 
 private:
-  static constexpr const char* kMarkNotWritten = "저장소에 업로드 정보를 쓸 수 없습니다.";
-
   std::string PlaceFault() const {
     const Tintf_place& place = *job_.place_;
     return place.FaultCode().empty() ? place.FaultString() : "(" + place.FaultCode() + ") " + place.FaultString();

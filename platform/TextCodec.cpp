@@ -1,5 +1,7 @@
 #include "TextCodec.h"
 
+#include "Cp949Table.h"
+
 #include <iconv.h>
 
 #include <cerrno>
@@ -60,10 +62,6 @@ Converter& ToCp949() {
   thread_local Converter c("CP949", "UTF-8");
   return c;
 }
-Converter& FromCp949() {
-  thread_local Converter c("UTF-8", "CP949");
-  return c;
-}
 
 }  // namespace
 
@@ -92,6 +90,24 @@ bool IsValidUtf8(std::string_view s) {
   return true;
 }
 
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
 bool Utf8ToCp949(std::string_view utf8, std::string& out) {
   if (!IsValidUtf8(utf8)) return false;
   Converter& c = ToCp949();
@@ -103,17 +119,7 @@ bool Utf8ToCp949(std::string_view utf8, std::string& out) {
   return true;
 }
 
-std::string Cp949ToUtf8(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size() * 3 / 2);
-  Converter& c = FromCp949();
-  if (!c.ok()) {
-    for (char ch : bytes) out += (static_cast<unsigned char>(ch) < 0x80) ? ch : '?';
-    return out;
-  }
-  c.convert(bytes, out, true, [](std::string& o) { o += "\xEF\xBF\xBD"; });
-  return out;
-}
+std::string Cp949ToUtf8(std::string_view bytes) { return Cp949Table::Get().ToUtf8(bytes); }
 
 std::string ToExchangeText(std::string_view utf8) {
   std::string cp;

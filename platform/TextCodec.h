@@ -9,6 +9,9 @@ namespace mirvanel {
 
 bool IsValidUtf8(std::string_view bytes);
 
+// Appends the UTF-8 form of one code point (at most U+10FFFF).
+void AppendUtf8(std::string& out, char32_t codePoint);
+
 // Converts UTF-8 to code page 949; false (and out untouched) when any character
 // has no code page 949 form or the input is not valid UTF-8.
 bool Utf8ToCp949(std::string_view utf8, std::string& out);

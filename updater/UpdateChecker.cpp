@@ -4,8 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <openssl/evp.h>
-
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -15,6 +13,7 @@
 #include "platform/Folders.h"
 #include "platform/ModuleVersion.h"
 #include "platform/TextCodec.h"
+#include "updater/DownloadFile.h"
 #include "updater/PendingFiles.h"
 #include "updater/UpdateTarget.h"
 #include "updater/UpdateVersion.h"
@@ -44,19 +43,6 @@ bool IsSha256Text(const std::string& text) {
   return true;
 }
 
-std::string Sha256Hex(const std::string& data) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int size = 0;
-  EVP_Digest(data.data(), data.size(), digest, &size, EVP_sha256(), nullptr);
-  static const char* hex = "0123456789abcdef";
-  std::string out;
-  for (unsigned i = 0; i < size; ++i) {
-    out.push_back(hex[digest[i] >> 4]);
-    out.push_back(hex[digest[i] & 15]);
-  }
-  return out;
-}
-
 bool Exists(const std::string& path) {
   struct stat st;
   return lstat(path.c_str(), &st) == 0;
@@ -72,37 +58,6 @@ bool CanWriteIn(const std::string& folder) {
   close(fd);
   unlink(probe.c_str());
   return true;
-}
-
-// Writes data beside path under a temporary name and renames it to path, so
-// the old file stays as it was until the new one is complete.
-bool SaveFile(const std::string& path, const std::string& data, mode_t mode, std::string& error) {
-  std::string name = path.substr(path.find_last_of('/') + 1);
-  std::string temp = Parent(path) + "/." + name + ".download-XXXXXX";
-  int fd = mkstemp(temp.data());
-  if (fd < 0) {
-    error = std::strerror(errno);
-    return false;
-  }
-  size_t done = 0;
-  while (done < data.size()) {
-    ssize_t n = write(fd, data.data() + done, data.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  bool ok = done == data.size() && fchmod(fd, mode) == 0 && fsync(fd) == 0;
-  if (!ok) error = std::strerror(errno);
-  if (close(fd) != 0 && ok) {
-    ok = false;
-    error = std::strerror(errno);
-  }
-  if (ok && rename(temp.c_str(), path.c_str()) != 0) {
-    ok = false;
-    error = std::strerror(errno);
-  }
-  if (!ok) unlink(temp.c_str());
-  return ok;
 }
 
 bool SavesPending(int code) { return code == 0 || code == 90 || code == 91 || code == 92; }
@@ -276,12 +231,23 @@ UpdateChecker::Next UpdateChecker::runFileLine(const UpdateLine& line, int numbe
 
 bool UpdateChecker::download(const UpdateLine& line, const std::string& savePath, bool inPlace, bool executable,
                              int number) {
-  UpdateReply reply = services_.get(line.address);
+  // The old file stays as it was until the new one is complete.
+  DownloadFile file(folder_, savePath.substr(savePath.find_last_of('/') + 1), downloadLimit_);
+  std::string error;
+  if (!file.Open(error)) {
+    log(number, "cannot save " + savePath + ": " + error);
+    return false;
+  }
+  UpdateReply reply = services_.fetch(line.address, file.Stream());
+  if (file.OverLimit()) {
+    log(number, "download stopped: larger than " + std::to_string(downloadLimit_) + " bytes");
+    return false;
+  }
   if (reply.status != 200 || !reply.complete) {
     log(number, "download failed (status " + std::to_string(reply.status) + (reply.complete ? ")" : ", incomplete)"));
     return false;
   }
-  if (!line.hash.empty() && Sha256Hex(reply.body) != Lower(line.hash)) {
+  if (!line.hash.empty() && file.Sha256() != Lower(line.hash)) {
     log(number, "download does not match its SHA-256");
     return false;
   }
@@ -297,8 +263,7 @@ bool UpdateChecker::download(const UpdateLine& line, const std::string& savePath
   if (inPlace && lstat(savePath.c_str(), &st) == 0 && S_ISREG(st.st_mode))
     mode = st.st_mode & 0777;
   if (executable) mode |= 0111;
-  std::string error;
-  if (!SaveFile(savePath, reply.body, mode, error)) {
+  if (!file.MoveTo(savePath, mode, error)) {
     log(number, "cannot save " + savePath + ": " + error);
     return false;
   }

@@ -22,6 +22,10 @@ public:
   // to restart now.
   int32_t checkUpdate(const std::string& listAddress);
 
+  // Downloads larger than this stop unsaved; tests lower it.
+  static constexpr int64_t kMaxDownloadBytes = 512LL * 1024 * 1024;
+  void setDownloadLimit(int64_t bytes) { downloadLimit_ = bytes; }
+
 private:
   enum class Next { Line, Stop };
 
@@ -37,6 +41,7 @@ private:
   const UpdateOwner* owner_;
   bool restartWanted_ = false;
   bool finisherStarted_ = false;
+  int64_t downloadLimit_ = kMaxDownloadBytes;
 };
 
 }  // namespace mirvanel::updater

@@ -11,19 +11,33 @@
 #include "common/FileHelpers.h"
 #include "common/RegistryHelpers.h"
 #include "common/THTTPSend.h"
+#include "updater/BoundedSink.h"
 
 namespace mirvanel::updater {
 namespace {
 
-UpdateReply Get(const std::string& url) {
+UpdateReply Fetch(const std::string& url, std::ostream& body) {
   THTTPSend http;
   http.Clear();
+  http.BodyToCaller = true;
+  http.BodyStream = &body;
   UpdateReply reply;
   // True only when the body arrived whole: its full Content-Length, the last
   // chunk, or the server's close for a body of unknown length.
   reply.complete = http.HTTPMethod("get", url);
   reply.status = http.ResultCode;
-  reply.body = std::move(http.Document);
+  return reply;
+}
+
+UpdateReply Get(const std::string& url) {
+  std::string text;
+  BoundedSink sink(kMaxUpdateListBytes, [&text](const char* data, std::size_t size) {
+    text.append(data, size);
+    return true;
+  });
+  std::ostream stream(&sink);
+  UpdateReply reply = Fetch(url, stream);
+  reply.body = std::move(text);
   return reply;
 }
 
@@ -39,6 +53,7 @@ int Wait(int pid) {
 UpdateServices SystemUpdateServices() {
   UpdateServices s;
   s.get = Get;
+  s.fetch = Fetch;
   s.readRegString = [](const std::string& path, std::string& value) {
     return ReadRegString(HKEY_LOCAL_MACHINE, path, value);
   };

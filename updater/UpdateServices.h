@@ -3,7 +3,9 @@
 // tests put recorders in their place.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,8 +17,15 @@ struct UpdateReply {
   std::string body;
 };
 
+// Larger lists are refused unread.
+inline constexpr std::int64_t kMaxUpdateListBytes = 4 * 1024 * 1024;
+
 struct UpdateServices {
+  // The update list, in memory, at most kMaxUpdateListBytes.
   std::function<UpdateReply(const std::string& url)> get;
+  // A file: the body goes to the stream (reply.body stays empty); a stream
+  // that fails ends the download as incomplete.
+  std::function<UpdateReply(const std::string& url, std::ostream& body)> fetch;
   // Values below the local-machine root, named by one path (key path and
   // value name joined by a backslash).
   std::function<bool(const std::string& path, std::string& value)> readRegString;

@@ -60,6 +60,10 @@ bool IsInsideFolder(const std::string& path, const std::string& folder) {
 
 UpdateTarget ResolveUpdateTarget(std::string_view folder, std::string_view name,
                                  const std::string& programFolder) {
+  // The file system would cut the path at the NUL: what is checked here would
+  // not be what is written.
+  if (folder.find('\0') != std::string_view::npos || name.find('\0') != std::string_view::npos)
+    return Refuse("a NUL byte in the target path");
   for (std::string_view system : {"{sys}", "{win}"})
     if (StartsWith(folder, system)) return Refuse("system folder " + std::string(system) + " has no meaning here");
   std::string expanded(folder);

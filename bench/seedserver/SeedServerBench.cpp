@@ -60,8 +60,8 @@ int main(int argc, char** argv) {
 
   // From the middle of the first part to the middle of the last.
   std::int64_t start = partSize / 2, end = entry.size - partSize / 2 - 1;
-  std::string request = "GET /?num=1&seed=" + seed + " HTTP/1.1\r\nRange: bytes=" + std::to_string(start) + "-" +
-                        std::to_string(end) + "\r\n\r\n";
+  std::string request = "GET /?num=1&seed=" + seed + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                        "\r\nRange: bytes=" + std::to_string(start) + "-" + std::to_string(end) + "\r\n\r\n";
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in a{};
   a.sin_family = AF_INET;

@@ -1,6 +1,8 @@
 #include "common/net/TcpSocket.h"
 
 #include <arpa/inet.h>
+#include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +22,7 @@
 #include <openssl/x509v3.h>
 
 #include "common/Base64.h"
+#include "common/net/Resolver.h"
 #include "common/net/SigpipeGuard.h"
 
 namespace mirvanel::net {
@@ -150,9 +153,16 @@ bool TcpSocket::ConnectDirect(const std::string& hostIn, const std::string& port
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
-  addrinfo* res = nullptr;
-  if (int rc = getaddrinfo(host.c_str(), port.c_str(), &hints, &res); rc != 0 || !res)
-    return Fail(NetError::Resolve, std::string("cannot resolve ") + host + ": " + gai_strerror(rc));
+  // The time-out covers the lookup and the connect together.
+  const auto start = std::chrono::steady_clock::now();
+  NetError why = NetError::None;
+  std::string whyText;
+  addrinfo* res = Resolver::Lookup(host, port, hints, timeoutMs, wakeFd_, aborted_, why, whyText);
+  if (!res) return Fail(why, whyText);
+  if (timeoutMs >= 0) {
+    auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    timeoutMs = std::max(1, timeoutMs - static_cast<int>(spent.count()));
+  }
   NetError last = NetError::Connect;
   std::string lastText;
   for (addrinfo* ai = res; ai; ai = ai->ai_next) {

@@ -8,6 +8,11 @@
 #include <mutex>
 #include <thread>
 
+#include <netdb.h>
+
+#include <condition_variable>
+
+#include "common/net/Resolver.h"
 #include "engine/Ttistory.h"
 #include "tests/support/TestSupport.h"
 #include "tools/testblog/TestBlog.h"
@@ -182,6 +187,53 @@ TEST_F(BlogLogin, AbortEndsAStalledLogin) {
   EXPECT_TRUE(done);
   EXPECT_EQ(error, kNoReplyText);
   EXPECT_EQ(t.BlogId(), "");
+}
+
+// A name server that does not answer until the test lets it (or 10 s pass).
+struct StalledResolver {
+  static inline std::mutex mutex;
+  static inline std::condition_variable cv;
+  static inline int inside = 0;
+  static inline bool released = false;
+
+  static int Lookup(const char*, const char*, const addrinfo*, addrinfo**) {
+    std::unique_lock lock(mutex);
+    ++inside;
+    cv.notify_all();
+    cv.wait_for(lock, std::chrono::seconds(10), [] { return released; });
+    --inside;
+    cv.notify_all();
+    return EAI_AGAIN;
+  }
+};
+
+TEST_F(BlogLogin, ACancelEndsALoginWhoseNameLookupStalls) {
+  net::Resolver::SetFunctionForTests(&StalledResolver::Lookup);
+  t.SetLogin("http://stalled.invalid:" + std::to_string(blog.Port()) + "/", "", "kim", "pw", 6);
+  std::atomic<bool> done{false};
+  std::string error = "unset";
+  std::thread login([&] {
+    t.GetUsersBlogs(nullptr, error);
+    done = true;
+  });
+  {
+    std::unique_lock lock(StalledResolver::mutex);
+    ASSERT_TRUE(StalledResolver::cv.wait_for(lock, std::chrono::seconds(5), [] { return StalledResolver::inside > 0; }));
+  }
+  auto start = std::chrono::steady_clock::now();
+  t.AbortRequest();
+  while (!done && std::chrono::steady_clock::now() - start < std::chrono::seconds(15))
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  login.join();
+  EXPECT_EQ(error, kNoReplyText);
+
+  // The abandoned lookup ends on its own once the name server answers.
+  std::unique_lock lock(StalledResolver::mutex);
+  StalledResolver::released = true;
+  StalledResolver::cv.notify_all();
+  StalledResolver::cv.wait_for(lock, std::chrono::seconds(5), [] { return StalledResolver::inside == 0; });
+  net::Resolver::SetFunctionForTests(nullptr);
 }
 
 TEST_F(BlogLogin, CategoriesStartWithTheBlogItself) {

@@ -74,6 +74,12 @@ TEST(BlogExport, IncompleteOrMissingFileIsAFailure) {
     EXPECT_FALSE(ok) << name;
     EXPECT_FALSE(error.empty()) << name;
   }
+  bool ok = true;
+  std::string error;
+  ReadAll(tmp.file("missing.xml"), ok, error);
+  EXPECT_EQ(error, tmp.file("missing.xml") + " 파일을 열 수 없습니다.");
+  ReadAll(tmp.file("cut.xml"), ok, error);
+  EXPECT_EQ(error.rfind("블로그 백업 파일이 온전한 XML 문서가 아닙니다.", 0), 0u) << error;
 }
 
 TEST(BlogExport, HandlerCanStopTheReading) {

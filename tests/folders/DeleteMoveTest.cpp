@@ -2,9 +2,11 @@
 // the catalogue the way the main window does on each message.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "FolderBlog.h"
 #include "engine/Tdeletepost.h"
@@ -165,6 +167,41 @@ TEST(DeleteAndMove, CancelStopsBeforeTheNextFile) {
     EXPECT_TRUE(t.OnBlog(t.files[2], "문서"));
     EXPECT_EQ(t.f.Rows().size(), move ? 3u : 2u);
   }
+}
+
+// The progress dialog cancels softly; a request that stalls must not keep
+// it for the whole read time-out.
+TEST(DeleteAndMove, ASoftCancelEndsAStalledRequestWithinItsGrace) {
+  ThreeFiles t;
+  t.f.blog.StallNext(1);
+  auto job = t.Job(false);
+  job->Start();
+  auto stalled = [&] {
+    for (const auto& r : t.f.blog.Log())
+      if (r.status == 0) return true;  // held unanswered
+    return false;
+  };
+  for (int i = 0; i < 500 && !stalled(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(stalled());
+  auto start = std::chrono::steady_clock::now();
+  job->Cancel(true);
+  job->Join();
+  auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(took, std::chrono::milliseconds(Ttransbase::kSoftCancelGraceMs - 100));
+  EXPECT_LT(took, std::chrono::milliseconds(Ttransbase::kSoftCancelGraceMs + 2000));
+  EXPECT_EQ(t.f.Rows().size(), 3u);
+}
+
+// A job that ends by itself does not wait out the grace of a soft cancel.
+TEST(DeleteAndMove, ASoftCancelOfAQuickRequestEndsWithIt) {
+  ThreeFiles t;
+  t.receiver.onNotice = [](Tpostjob& job) { job.Cancel(true); };
+  auto job = t.Job(false);
+  auto start = std::chrono::steady_clock::now();
+  job->Start();
+  job->Join();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(Ttransbase::kSoftCancelGraceMs));
+  EXPECT_EQ(t.receiver.Notices().size(), 1u);
 }
 
 // No answer at all (the blog is down) is a failure with the no-reply text.

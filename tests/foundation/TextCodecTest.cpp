@@ -2,6 +2,12 @@
 
 #include "platform/TextCodec.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
 using namespace mirvanel;
 
 namespace {
@@ -68,5 +74,82 @@ TEST(TextCodec, RoundTripOfEveryHangulSyllableInCp949) {
       continue;
     }
     ASSERT_EQ(FromExchangeText(cp949), utf8) << cp;
+  }
+}
+
+namespace {
+
+std::string Hex(const std::string& bytes) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out;
+}
+
+// Python's cp949 decoder, which agrees with the system converter except where
+// the latter misreports its position: the UTF-8 of every one- and two-byte
+// sequence, in hex, one per line (singles first, then pairs in byte order).
+std::vector<std::string> ReferenceTable() {
+  const char* script =
+      "import sys\n"
+      "out = [bytes([a]).decode('cp949', 'replace').encode().hex() for a in range(256)]\n"
+      "out += [bytes([a, b]).decode('cp949', 'replace').encode().hex()"
+      " for a in range(256) for b in range(256)]\n"
+      "sys.stdout.write('\\n'.join(out) + '\\n')\n";
+  std::string command = "/usr/bin/python3 -c \"" + std::string(script) + "\"";
+  std::vector<std::string> lines;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return lines;
+  std::string line;
+  int ch;
+  while ((ch = fgetc(pipe)) != EOF) {
+    if (ch == '\n') {
+      lines.push_back(line);
+      line.clear();
+    } else {
+      line += static_cast<char>(ch);
+    }
+  }
+  pclose(pipe);
+  return lines;
+}
+
+}  // namespace
+
+TEST(TextCodec, EveryShortSequenceDecodesAsTheReferenceDoes) {
+  if (access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "no /usr/bin/python3 for the reference";
+  std::vector<std::string> ref = ReferenceTable();
+  ASSERT_EQ(ref.size(), 256u + 65536u);
+  int mismatches = 0;
+  for (unsigned i = 0; i < ref.size(); ++i) {
+    std::string in;
+    if (i < 256) in = std::string(1, static_cast<char>(i));
+    else in = {static_cast<char>((i - 256) >> 8), static_cast<char>((i - 256) & 0xFF)};
+    std::string got = Hex(Cp949ToUtf8(in));
+    if (got != ref[i] && ++mismatches <= 10) ADD_FAILURE() << "bytes " << Hex(in) << ": " << got << " != " << ref[i];
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+// The system converter swallows A2 E8 whole before reporting it: the pair must
+// neither run off the end nor take a byte with it: decoding resumes one byte on.
+TEST(TextCodec, BrokenPairEndsOrContinuesAtTheRightByte) {
+  const std::string bad = "\xEF\xBF\xBD";
+  struct Case {
+    std::string bytes, utf8;
+  } cases[] = {
+      {"\xA2\xE8", bad + bad},
+      {"a\xA2\xE8", "a" + bad + bad},
+      {"\xA2\xE8" "b", bad + bad + "b"},
+      {"\xA2\xE8 \xC7\xD1", bad + bad + " 한"},
+      {"\xA2\xE8\xC7\xD1", bad + "完" + bad},  // E8 C7 is a pair of its own
+      {"\xA2\xE6\xA2\xE8", "€" + bad + bad},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Cp949ToUtf8(c.bytes), c.utf8) << Hex(c.bytes);
+    EXPECT_EQ(FromExchangeText(c.bytes), c.utf8) << Hex(c.bytes);
   }
 }

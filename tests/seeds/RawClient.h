@@ -21,6 +21,9 @@ struct RawReply {
 RawReply RawRequest(int port, const std::string& request, const std::string& sourceAddress = "127.0.0.1",
                     int timeoutMs = 20000);
 
+// A bare connection to 127.0.0.1:port (the caller closes it), or -1.
+int ConnectLoopback(int port);
+
 // Whether a connection to 127.0.0.1:port is accepted.
 bool PortTaken(int port);
 

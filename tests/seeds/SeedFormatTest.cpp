@@ -141,3 +141,40 @@ TEST(SeedFormat, AnEmptySeedIsTheHeaderAlone) {
 
 }  // namespace
 }  // namespace mirvanel
+
+namespace mirvanel {
+namespace {
+
+// Four million empty addresses fit a 16 MiB seed; parsed whole they once
+// took hundreds of megabytes.
+TEST(SeedFormat, TooManyFilesOrAddressesAreRefusedAsDamaged) {
+  const std::string head = SeedBytes().U32(60487).I32(2).Str("").Str("").bytes();
+  std::string manyAddresses = head + SeedBytes().I32(1).Scrambled("a").I64(1).F64(0).I32(4000000).bytes();
+  manyAddresses.append(4000000 * 4, '\0');
+  SeedBytes manyFiles = SeedBytes().U32(60487).I32(1).I32(kSeedMaxItems + 1);
+  for (std::int64_t i = 0; i <= kSeedMaxItems; ++i) manyFiles.I32(0).I32(0).I32(0);
+  SeedContent got;
+  EXPECT_EQ(ParseSeed(manyAddresses, got), kSeedTooManyText);
+  EXPECT_TRUE(got.files.empty());
+  got = {};
+  EXPECT_EQ(ParseSeed(manyFiles.bytes(), got), kSeedTooManyText);
+  EXPECT_EQ(static_cast<std::int64_t>(got.files.size()), kSeedMaxItems);
+
+  // Exactly at the bound is a seed.
+  std::string atBound = head + SeedBytes().I32(1).Scrambled("a").I64(1).F64(0).I32(kSeedMaxItems - 1).bytes();
+  atBound.append(static_cast<std::size_t>(kSeedMaxItems - 1) * 4, '\0');
+  got = {};
+  EXPECT_EQ(ParseSeed(atBound, got), "");
+}
+
+// A name ending in the pair the system converter swallows whole.
+TEST(SeedFormat, ANameEndingInABrokenCodePagePairIsRead) {
+  std::string bytes = MakeSeed(2, "\xC7\xD1\xA2\xE8", "\xA2\xE8", {{"\xC7\xD1\xA2\xE8", 5, 0, {"http://x/1\xA2\xE8"}}});
+  SeedContent got;
+  ASSERT_EQ(ParseSeed(bytes, got), "");
+  EXPECT_EQ(got.title, "한\xEF\xBF\xBD\xEF\xBF\xBD");
+  EXPECT_EQ(got.files.at(0).name, "한\xEF\xBF\xBD\xEF\xBF\xBD");
+}
+
+}  // namespace
+}  // namespace mirvanel

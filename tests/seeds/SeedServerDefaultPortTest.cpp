@@ -30,7 +30,7 @@ TEST(SeedServerDefaultPort, Takes10024OnlyWhenNothingListensThere) {
     second.Start();
     for (int i = 0; i < 500 && !second.Finished(); ++i) usleep(10000);
     EXPECT_TRUE(second.Finished());
-    EXPECT_EQ(test::RawRequest(10024, "HEAD /?seed=/nothing HTTP/1.0\r\n\r\n").statusLine, "HTTP/1.1 404");
+    EXPECT_EQ(test::RawRequest(10024, "HEAD /?seed=/nothing HTTP/1.0\r\nHost: 127.0.0.1:10024\r\n\r\n").statusLine, "HTTP/1.1 404");
   }
   window.stop();
   EXPECT_EQ(ports, (std::vector<int>{10024, 0}));

@@ -5,11 +5,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <mutex>
 
 #include "engine/TSimpleConfig.h"
 #include "engine/TTCPHttpDaemon.h"
+#include "engine/TTCPHttpThrd.h"
 #include "tests/seeds/BlogParts.h"
 #include "tests/seeds/RawClient.h"
 #include "tests/seeds/SeedFixture.h"
@@ -106,7 +108,7 @@ protected:
   ~SeedServerTest() override { server->Wait(); }
 
   std::string Get(const std::string& target, const std::string& extra = "", const std::string& method = "GET") {
-    return method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + extra + "\r\n";
+    return method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n" + extra + "\r\n";
   }
   std::string Target(int num, const std::string& seed) { return "/?num=" + std::to_string(num) + "&seed=" + UrlEncode(seed); }
   test::RawReply Ask(const std::string& target, const std::string& extra = "", const std::string& method = "GET") {
@@ -248,6 +250,79 @@ TEST_F(SeedServerTest, HostileRequestsAreCutOff) {
   EXPECT_EQ(ok.statusLine, "HTTP/1.1 200");
 }
 
+TEST_F(SeedServerTest, OnlyTheLoopbackHostWithOurPortIsAnswered) {
+  const std::string p = std::to_string(port);
+  const std::string target = Target(2, seedPath);
+  struct Case {
+    std::string hostLines;
+    std::string status;
+  } cases[] = {
+      {"Host: 127.0.0.1:" + p + "\r\n", "200"},
+      {"Host: localhost:" + p + "\r\n", "200"},
+      {"host:   LocalHost:" + p + " \r\n", "200"},
+      {"Host: rebound.example:" + p + "\r\n", "403"},
+      {"Host: 127.0.0.1.rebound.example:" + p + "\r\n", "403"},
+      {"Host: 127.0.0.1\r\n", "403"},
+      {"Host: 127.0.0.1:1\r\n", "403"},
+      {"Host: [::1]:" + p + "\r\n", "403"},
+      {"", "403"},
+      {"Host: 127.0.0.1:" + p + "\r\nHost: evil.example:" + p + "\r\n", "403"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hostLines);
+    test::RawReply r = RawRequest(port, "HEAD " + target + " HTTP/1.1\r\n" + c.hostLines + "\r\n");
+    EXPECT_EQ(r.statusLine, "HTTP/1.1 " + c.status);
+  }
+}
+
+TEST_F(SeedServerTest, APathHoldingANulIsRefused) {
+  EXPECT_EQ(Ask("/?num=2&seed=" + UrlEncode(seedPath) + "%00.jpg", "", "HEAD").statusLine, "HTTP/1.1 404");
+  EXPECT_EQ(Ask("/?num=2&seed=" + UrlEncode(seedPath), "", "HEAD").statusLine, "HTTP/1.1 200");
+}
+
+TEST_F(SeedServerTest, ASeedListingMillionsOfAddressesIsRefused) {
+  std::string bytes = test::SeedBytes().U32(60487).I32(2).Str("").Str("").I32(1).Scrambled("a.mp3").I64(1).F64(0)
+                          .I32(4000000).bytes();
+  bytes.append(4000000 * 4, '\0');
+  test::WriteFile(dir.file("hostile.mirvanel"), bytes);
+  EXPECT_EQ(Ask(Target(1, dir.file("hostile.mirvanel")), "", "HEAD").statusLine, "HTTP/1.1 404");
+}
+
+TEST_F(SeedServerTest, IdleConnectionsDoNotKeepARequestOut) {
+  std::vector<int> idle;
+  for (int i = 0; i < 200; ++i) {
+    int fd = test::ConnectLoopback(port);
+    ASSERT_GE(fd, 0);
+    // Half of them begin a request and never finish it.
+    if (i % 2) {
+      ASSERT_GT(::send(fd, "GET /?seed=", 11, MSG_NOSIGNAL), 0);
+    }
+    idle.push_back(fd);
+  }
+  auto start = std::chrono::steady_clock::now();
+  test::RawReply r = Ask(Target(2, seedPath), "", "HEAD");
+  EXPECT_EQ(r.statusLine, "HTTP/1.1 200");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  for (int fd : idle) ::close(fd);
+}
+
+TEST_F(SeedServerTest, ARequestThatDripsInIsCutOff) {
+  int fd = test::ConnectLoopback(port);
+  ASSERT_GE(fd, 0);
+  auto start = std::chrono::steady_clock::now();
+  bool closed = false;
+  // One byte every 200 ms renews every single read's time-out.
+  while (!closed && std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
+    closed = ::send(fd, "X", 1, MSG_NOSIGNAL) <= 0;
+    char c;
+    if (!closed && ::recv(fd, &c, 1, MSG_DONTWAIT) == 0) closed = true;
+    usleep(200000);
+  }
+  EXPECT_TRUE(closed);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(TTCPHttpThrd::kHeadTimeoutMs + 3000));
+  ::close(fd);
+}
+
 TEST_F(SeedServerTest, OtherLocalAddressesGetNoAnswer) {
   test::RawReply r = RawRequest(port, Get(Target(1, seedPath)), "127.0.0.2");
   EXPECT_EQ(r.raw, "");
@@ -263,12 +338,8 @@ TEST_F(SeedServerTest, StoppingJoinsEveryConnectionAtOnce) {
   test::WriteFile(dir.file("stall.mirvanel"), MakeSeed(2, "", "", files));
   std::vector<int> clients;
   for (int num : {1, 1, 2}) {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<std::uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    int fd = test::ConnectLoopback(port);
+    ASSERT_GE(fd, 0);
     std::string request = Get(Target(num, dir.file("stall.mirvanel")));
     ASSERT_GT(::send(fd, request.data(), request.size(), MSG_NOSIGNAL), 0);
     clients.push_back(fd);

@@ -129,6 +129,17 @@ TEST(IniFile, WritingChangesOnlyItsOwnLines) {
   }
 }
 
+// A lone CR ends a line for every other reader of the file; kept inside a
+// line it would hide a key here that they see, and a save would keep it so.
+TEST(IniFile, ALoneCrEndsALine) {
+  IniFile ini = FromText("[config]\r\nc_a=1\rc_enablelog=1\r\nc_b=2\r");
+  EXPECT_EQ(ini.ReadString("config", "c_a", "?"), "1");
+  EXPECT_EQ(ini.ReadString("config", "c_enablelog", "?"), "1");
+  EXPECT_EQ(ini.ReadString("config", "c_b", "?"), "2");
+  EXPECT_EQ(ini.Text(), "[config]\r\nc_a=1\r\nc_enablelog=1\r\nc_b=2\r\n");
+  EXPECT_EQ(FromText("[config]\ra=1\rb=2").Text(), "[config]\na=1\nb=2\n");
+}
+
 TEST(IniFile, SaveReplacesTheFileWhole) {
   TempDir tmp;
   std::string path = tmp.file("sub/dir/config.ini");

@@ -85,7 +85,9 @@ TEST(JobEnd, FiresOnceOnTheJobThreadForEveryWayAJobEnds) {
     ASSERT_EQ(log.calls.size(), 1u);
     EXPECT_EQ(log.calls[0].job, job);
     EXPECT_TRUE(log.calls[0].finished);
-    if (way != Way::CancelledBeforeStart) EXPECT_EQ(log.calls[0].thread, worker);
+    if (way != Way::CancelledBeforeStart) {
+      EXPECT_EQ(log.calls[0].thread, worker);
+    }
   }
 }
 

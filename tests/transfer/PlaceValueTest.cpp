@@ -6,12 +6,13 @@ namespace mirvanel {
 namespace {
 
 TEST(PlaceValue, SetValueAppendsThenReplaces) {
+  Tintf_place place({}, {});
   std::string body = "<created>2026-12-12 10:00:00</created>";
-  EXPECT_TRUE(Tintf_place::SetValue(body, "lastupload", "5"));
+  EXPECT_TRUE(place.SetValue(body, "lastupload", "5"));
   EXPECT_EQ(body, "<created>2026-12-12 10:00:00</created><lastupload>5</lastupload>");
-  EXPECT_TRUE(Tintf_place::SetValue(body, "lastupload", "7"));
+  EXPECT_TRUE(place.SetValue(body, "lastupload", "7"));
   EXPECT_EQ(body, "<created>2026-12-12 10:00:00</created><lastupload>7</lastupload>");
-  EXPECT_TRUE(Tintf_place::SetValue(body, "lastupload", ""));
+  EXPECT_TRUE(place.SetValue(body, "lastupload", ""));
   EXPECT_EQ(body, "<created>2026-12-12 10:00:00</created><lastupload></lastupload>");
   EXPECT_EQ(Tintf_place::GetValue(body, "created"), "2026-12-12 10:00:00");
 }
@@ -34,10 +35,20 @@ TEST(PlaceValue, SetValueKeepsTheBodyWhole) {
       {"<created>c</created>", "a<b>c</b>", true, "<created>c</created><notice>a<b>c</b></notice>"},
   };
   for (const auto& c : cases) {
+    Tintf_place place({}, {});
     std::string body = c.body;
-    EXPECT_EQ(Tintf_place::SetValue(body, "notice", c.value), c.stored) << c.body;
+    EXPECT_EQ(place.SetValue(body, "notice", c.value), c.stored) << c.body;
     EXPECT_EQ(body, c.after) << c.body;
+    // A refusal says why, in words the caller can show.
+    EXPECT_EQ(place.FaultString().empty(), c.stored) << c.body;
   }
+  Tintf_place place({}, {});
+  std::string body = "<notice>a";
+  place.SetValue(body, "notice", "b");
+  EXPECT_EQ(place.FaultString(), "저장소의 <notice> 값이 닫혀 있지 않아 고칠 수 없습니다.");
+  body = "";
+  place.SetValue(body, "notice", "x</notice>");
+  EXPECT_EQ(place.FaultString(), "저장할 값에 <notice> 표시가 들어 있어 저장소에 쓸 수 없습니다.");
 }
 
 TEST(PlaceValue, GetValue) {

@@ -234,6 +234,26 @@ TEST(Tblogapi, GetPostFillsTheRecordWithinItsBuffers) {
   EXPECT_STREQ(post.postid, "5");
 }
 
+TEST(Tblogapi, ADateAloneIsThatDay) {
+  struct Case {
+    std::string sent, read;
+  } cases[] = {
+      {"2024-01-01", "2024-01-01 00:00:00"},
+      {"20240229", "2024-02-29 00:00:00"},
+      {" 2024-12-31 ", "2024-12-31 00:00:00"},
+      {"2024-01-01T10:20:30", "2024-01-01 10:20:30"},
+  };
+  for (const Case& c : cases) {
+    Blog blog;
+    auto api = Api(blog, std::make_shared<FakeClock>());
+    blog.Answer("metaWeblog.getPost",
+                test::HttpAnswer(200, test::StructReply({{"dateCreated", c.sent}, {"postid", "5"}})));
+    TPostRec post{};
+    ASSERT_EQ(api->GetPost("5", &post), 0);
+    EXPECT_STREQ(post.dateCreated, c.read.c_str()) << c.sent;
+  }
+}
+
 TEST(Tblogapi, CategoriesAndRecentPostsAreKeptForTheIndexCalls) {
   Blog blog;
   auto api = Api(blog, std::make_shared<FakeClock>());

@@ -3,7 +3,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <mutex>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,8 +13,10 @@
 #include "FakeClock.h"
 #include "TestJob.h"
 #include "TransferPluginStub.h"
+#include "engine/ESqliteError.h"
 #include "engine/TPluginInfo.h"
 #include "engine/TPluginList.h"
+#include "engine/TransferTexts.h"
 
 namespace mirvanel {
 namespace {
@@ -91,14 +95,27 @@ TEST(Ttransbase, StatusTextReachesTheTargetDuringTheCall) {
   EXPECT_EQ(seen[1].second, "");
 }
 
-TEST(Ttransbase, AnExceptionInTheJobIsAnErrorNotACrash) {
-  TestJob job([](TestJob&) { throw std::runtime_error("disk full"); });
-  RunToEnd(job);
-  EXPECT_TRUE(job.Finished());
-  EXPECT_EQ(job.ErrorCount(), 1);
-  const auto rec = job.Record().Snapshot();
-  EXPECT_TRUE(rec.error);
-  EXPECT_EQ(rec.errorText, "disk full");
+// The error text is the user's: the program's own Korean wording, never an
+// exception's English, with a database's own message in parentheses.
+TEST(Ttransbase, AnExceptionInTheJobIsAnErrorInTheUsersWords) {
+  struct Case {
+    std::function<void()> thrower;
+    std::string text;
+  } cases[] = {
+      {[] { throw std::runtime_error("disk full"); }, kJobFailedText},
+      {[] { throw 42; }, kJobFailedText},
+      {[] { throw std::bad_alloc(); }, kOutOfMemoryText},
+      {[] { throw ESqliteError(5, "database is locked"); }, std::string(kCatalogueFailedText) + " (database is locked)"},
+  };
+  for (const Case& c : cases) {
+    TestJob job([&c](TestJob&) { c.thrower(); });
+    RunToEnd(job);
+    EXPECT_TRUE(job.Finished());
+    EXPECT_EQ(job.ErrorCount(), 1);
+    const auto rec = job.Record().Snapshot();
+    EXPECT_TRUE(rec.error);
+    EXPECT_EQ(rec.errorText, c.text);
+  }
 }
 
 // --- plug-in hooks ---

@@ -461,5 +461,70 @@ TEST_F(CheckUpdateTest, FindUpdateTellsTheUserOnce) {
                                "프로그램에 필요한 업데이트를 하였습니다.\n마지막 작업을 위해 프로그램을 종료한 후 다시 시작합니다."});
 }
 
+// Peak resident memory since the last reset, in bytes.
+std::int64_t PeakMemory() {
+  std::string status = ReadFile("/proc/self/status");
+  size_t at = status.find("VmHWM:");
+  return at == std::string::npos ? 0 : std::atoll(status.c_str() + at + 6) * 1024;
+}
+bool ResetPeakMemory() {
+#if defined(__SANITIZE_ADDRESS__)
+  return false;  // freed blocks stay resident in the sanitizer's quarantine
+#endif
+  FILE* f = std::fopen("/proc/self/clear_refs", "w");
+  if (!f) return false;
+  bool ok = std::fputs("5", f) >= 0;
+  return std::fclose(f) == 0 && ok;
+}
+
+TEST_F(CheckUpdateTest, DownloadPastTheLimitStopsWithoutHoldingIt) {
+  TempDir dir;
+  std::string prog = Real(dir.path());
+  const std::int64_t limit = 4 << 20, sent = 96 << 20;
+  https_.serve("/f/big", {.status = 200, .body = {}, .generated = sent});
+  https_.serve("/f/big-unknown", {.status = 200, .body = {}, .generated = sent, .lengthUnknown = true});
+  https_.serve("/f/fits", {.status = 200, .body = {}, .generated = limit});
+  https_.serve("/list", {200, "{UPDATEPATH},a.dat,,1,0," + https_.base() + "/f/big\r\n"
+                              "{UPDATEPATH},b.dat,,1,0," + https_.base() + "/f/big-unknown\r\n"
+                              "{UPDATEPATH},c.dat,,1,0," + https_.base() + "/f/fits\r\n"});
+  Recorders rec;
+  updater::UpdateChecker checker(prog, rec.services(), nullptr);
+  checker.setDownloadLimit(limit);
+  bool measured = ResetPeakMemory();
+  std::int64_t before = PeakMemory();
+  EXPECT_EQ(checker.checkUpdate(https_.base() + "/list"), 0);
+  if (measured) {
+    EXPECT_LT(PeakMemory() - before, 16 << 20);
+  }
+  EXPECT_NE(access((prog + "/a.dat.update").c_str(), F_OK), 0);
+  EXPECT_NE(access((prog + "/b.dat.update").c_str(), F_OK), 0);
+  EXPECT_EQ(ReadFile(prog + "/c.dat.update"), std::string(limit, 'x'));
+  ASSERT_GE(rec.log.size(), 2u);
+  EXPECT_NE(rec.log[0].find("larger than"), std::string::npos) << rec.log[0];
+  for (const auto& f : AllFiles(prog)) EXPECT_EQ(f.find(".download-"), std::string::npos) << f;
+}
+
+TEST_F(CheckUpdateTest, AnOversizedListIsNotRead) {
+  TempDir dir;
+  std::string prog = Real(dir.path());
+  https_.serve("/list", {.status = 200, .body = {}, .generated = updater::kMaxUpdateListBytes + 1});
+  Recorders rec;
+  updater::UpdateChecker checker(prog, rec.services(), nullptr);
+  EXPECT_EQ(checker.checkUpdate(https_.base() + "/list"), 0);
+}
+
+// The system converter swallows A2 E8 whole; a list ending in it once made
+// the reader run off the end of the text.
+TEST_F(CheckUpdateTest, AListEndingInABrokenCodePagePairIsRead) {
+  TempDir dir;
+  std::string prog = Real(dir.path());
+  https_.serve("/f/a", {200, kNew});
+  https_.serve("/list", {200, "{UPDATEPATH},a.dat,,1,0," + https_.base() + "/f/a,\xC7\xD1\xA2\xE8\r\n\xA2\xE8"});
+  Recorders rec;
+  updater::UpdateChecker checker(prog, rec.services(), nullptr);
+  EXPECT_EQ(checker.checkUpdate(https_.base() + "/list"), 0);
+  EXPECT_EQ(ReadFile(prog + "/a.dat.update"), kNew);
+}
+
 }  // namespace
 }  // namespace mirvanel::test

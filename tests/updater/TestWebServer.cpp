@@ -165,6 +165,19 @@ void TestWebServer::handle(int fd) {
     requests_.push_back(path);
     if (auto it = answers_.find(path); it != answers_.end()) answer = it->second;
   }
+  if (answer.generated > 0) {
+    std::string head = "HTTP/1.0 " + std::to_string(answer.status) + " X\r\n";
+    if (!answer.lengthUnknown) head += "Content-Length: " + std::to_string(answer.generated) + "\r\n";
+    bool ok = SendAll(ssl, fd, head + "Connection: close\r\n\r\n");
+    const std::string block(65536, 'x');
+    for (std::int64_t left = answer.generated; ok && left > 0; left -= static_cast<std::int64_t>(block.size()))
+      ok = SendAll(ssl, fd, left < static_cast<std::int64_t>(block.size()) ? block.substr(0, left) : block);
+    if (ssl) {
+      if (ok) SSL_shutdown(ssl);
+      SSL_free(ssl);
+    }
+    return;
+  }
   std::string body = answer.cutShort ? answer.body.substr(0, answer.body.size() / 2) : answer.body;
   std::string reply = "HTTP/1.0 " + std::to_string(answer.status) + " X\r\nContent-Length: " +
                       std::to_string(answer.body.size()) + "\r\nConnection: close\r\n\r\n" + body;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
@@ -15,6 +16,10 @@ struct Served {
   int status = 200;
   std::string body;
   bool cutShort = false;  // announces the whole length, sends half, closes
+  // > 0: sends that many bytes instead of body, made on the fly so the test
+  // process holds none of them; announced unless lengthUnknown.
+  std::int64_t generated = 0;
+  bool lengthUnknown = false;
 };
 
 class TestWebServer {

@@ -1,6 +1,8 @@
 // Reading list lines, comparing versions, placing targets and finding
 // pending files: the rules every update decision rests on.
 #include <gtest/gtest.h>
+
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -174,6 +176,17 @@ TEST(UpdateTargets, StayInsideTheProgramFolder) {
       EXPECT_FALSE(t.ok) << t.path;
       EXPECT_FALSE(t.reason.empty());
     }
+  }
+}
+
+TEST(UpdateTargets, ANulByteIsRefused) {
+  test::TempDir dir;
+  std::string prog = Real(dir.path());
+  using namespace std::string_literals;
+  for (auto [folder, name] : {std::pair{"{UPDATEPATH}"s, "a.dat\0.txt"s}, std::pair{"plugin\0/"s, "a.so"s},
+                              std::pair{"{UPDATEPATH}"s, "\0"s}}) {
+    UpdateTarget t = ResolveUpdateTarget(folder, name, prog);
+    EXPECT_FALSE(t.ok) << t.path;
   }
 }
 

@@ -257,13 +257,49 @@ TEST(HttpClient, AKeptConnectionThePeerClosedIsOpenedAgain) {
 }
 
 TEST(HttpClient, InterimAnswersAreSkipped) {
-  ScriptedServer server(Answer("HTTP/1.1 100 Continue\r\nX-Note: early\r\n\r\n"
-                               "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok"));
+  for (std::string interim : {"HTTP/1.1 100 Continue\r\nX-Note: early\r\n\r\n",
+                              "HTTP/1.1 103 Early Hints\r\nLink: </a.css>; rel=preload\r\n\r\n",
+                              "HTTP/1.1 102 Processing\r\n\r\nHTTP/1.1 103 Early Hints\r\n\r\n"}) {
+    ScriptedServer server(Answer(interim + "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok"));
+    httpupload::THTTPSend2 http;
+    http.Timeout = 2000;
+    ASSERT_TRUE(http.HTTPMethod("GET", server.Url())) << interim;
+    EXPECT_EQ(http.ResultCode, 200) << interim;
+    EXPECT_EQ(http.Headers.front(), "HTTP/1.1 200 OK");
+    EXPECT_EQ(http.Document, "ok");
+  }
+}
+
+// A 103 before the 100 does not let the body go: a server that has not
+// invited it yet would read it as the next request.
+TEST(HttpClient, OnlyAHundredInvitesTheBody) {
+  ScriptedServer server([](ScriptedServer& s, net::TcpSocket& c) {
+    RawRequest r;
+    if (!s.ReadHead(c, r)) return;
+    c.SendString("HTTP/1.1 103 Early Hints\r\n\r\n");
+    // Nothing may arrive before the invitation.
+    bool early = c.CanRead(300);
+    c.SendString("HTTP/1.1 100 Continue\r\n\r\n");
+    std::string body = c.RecvBuffer(3, 10000);
+    c.SendString("HTTP/1.1 200 OK\r\nContent-Length: " + std::string(early ? "5" : "3") +
+                 "\r\nConnection: close\r\n\r\n" + (early ? "early" : body));
+  });
   httpupload::THTTPSend2 http;
-  ASSERT_TRUE(http.HTTPMethod("GET", server.Url()));
+  http.Protocol = "1.1";
+  http.Status100 = true;
+  http.Document = "abc";
+  ASSERT_TRUE(http.HTTPMethod("PUT", server.Url()));
   EXPECT_EQ(http.ResultCode, 200);
-  EXPECT_EQ(http.Headers.front(), "HTTP/1.1 200 OK");
-  EXPECT_EQ(http.Document, "ok");
+  EXPECT_EQ(http.Document, "abc");
+}
+
+TEST(HttpClient, AContentLengthThatIsNoCountFailsTheExchange) {
+  for (std::string length : {"abc", "-5", "", "5x"}) {
+    ScriptedServer server(Answer("HTTP/1.0 200 OK\r\nContent-Length: " + length + "\r\n\r\nhello"));
+    httpupload::THTTPSend2 http;
+    http.Timeout = 2000;
+    EXPECT_FALSE(http.HTTPMethod("GET", server.Url())) << length;
+  }
 }
 
 TEST(HttpClient, Http09SendsOnlyTheRequestLine) {

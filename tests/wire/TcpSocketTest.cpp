@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <netdb.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
+#include "common/net/Resolver.h"
 #include "common/net/TcpSocket.h"
 
 namespace mirvanel::net {
@@ -87,6 +93,72 @@ TEST(TcpSocket, ConnectFailures) {
   TcpSocket s;
   EXPECT_FALSE(s.Connect("127.0.0.1", port, 2000));
   EXPECT_EQ(s.LastError(), NetError::Connect);
+}
+
+// A name server that answers only when the test lets it (or 10 s pass), and
+// then with the loopback address.
+struct SlowNameServer {
+  static inline std::mutex mutex;
+  static inline std::condition_variable cv;
+  static inline int inside = 0;
+  static inline bool answer = false;
+
+  static int Lookup(const char*, const char* port, const addrinfo* hints, addrinfo** result) {
+    std::unique_lock lock(mutex);
+    ++inside;
+    cv.notify_all();
+    cv.wait_for(lock, std::chrono::seconds(10), [] { return answer; });
+    --inside;
+    cv.notify_all();
+    return getaddrinfo("127.0.0.1", port, hints, result);
+  }
+  static void Finish() {
+    std::unique_lock lock(mutex);
+    answer = true;
+    cv.notify_all();
+    cv.wait_for(lock, std::chrono::seconds(10), [] { return inside == 0; });
+    answer = false;
+    Resolver::SetFunctionForTests(nullptr);
+  }
+};
+
+TEST(TcpSocket, TheConnectTimeOutCoversAStalledNameLookup) {
+  Resolver::SetFunctionForTests(&SlowNameServer::Lookup);
+  TcpSocket s;
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(s.Connect("stalled.invalid", "80", 300));
+  EXPECT_EQ(s.LastError(), NetError::Timeout);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  SlowNameServer::Finish();
+}
+
+TEST(TcpSocket, AbortEndsAStalledNameLookupAtOnce) {
+  Resolver::SetFunctionForTests(&SlowNameServer::Lookup);
+  TcpSocket s;
+  std::thread aborter([&s] {
+    std::unique_lock lock(SlowNameServer::mutex);
+    SlowNameServer::cv.wait_for(lock, std::chrono::seconds(5), [] { return SlowNameServer::inside > 0; });
+    s.Abort();
+  });
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(s.Connect("stalled.invalid", "80", 60000));
+  EXPECT_EQ(s.LastError(), NetError::Aborted);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  aborter.join();
+  SlowNameServer::Finish();
+}
+
+TEST(TcpSocket, ANameThatResolvesInTimeConnects) {
+  TcpSocket listener;
+  ASSERT_TRUE(listener.Listen("127.0.0.1", "0"));
+  Resolver::SetFunctionForTests(&SlowNameServer::Lookup);
+  {
+    std::lock_guard lock(SlowNameServer::mutex);
+    SlowNameServer::answer = true;
+  }
+  TcpSocket s;
+  EXPECT_TRUE(s.Connect("blog.invalid", std::to_string(listener.LocalPort()), 5000));
+  SlowNameServer::Finish();
 }
 
 }  // namespace

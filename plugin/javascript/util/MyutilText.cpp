@@ -43,19 +43,6 @@ int HexDigit(char c) {
   return -1;
 }
 
-void AppendUtf8(std::string& out, unsigned code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
-
 bool GetValue(JSContext* cx, unsigned argc, JS::Value* vp) {
   return ScriptNative::Run(cx, argc, vp, [&](Args& args) {
     std::string text = Arg(cx, args, 0), start = Arg(cx, args, 1), end = Arg(cx, args, 2);
