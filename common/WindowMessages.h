@@ -18,6 +18,7 @@ inline constexpr unsigned kMsgUploadDone = 2024;    // one upload item done, fai
 inline constexpr unsigned kMsgDownloadItem = 2026;  // one download item done, failed or retrying; lParam 0
 inline constexpr unsigned kMsgFileExists = 2034;    // lParam the target path; answer 0 overwrite, 1 new name, 2 skip, 3 resume
 inline constexpr unsigned kMsgQuestion = 2044;      // lParam the question; 1 yes, 0 no
+inline constexpr unsigned kMsgTransferLog = 2027;   // lParam a log line for the current file
 
 // Any job's target window, from the job frame.
 inline constexpr unsigned kMsgStatusText = 2026;  // lParam the status text, valid during the call

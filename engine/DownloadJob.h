@@ -1,6 +1,8 @@
-// The work of a download job apart from how it reaches the blog and the
-// windows: for each stored file its part addresses, the target and its exists
-// choice, the parts through PartDownload, and a notice when the file ends.
+// The work of a download job apart from how it reaches the parts and the
+// windows: for each file its part addresses (from its index post, or the
+// seed's own), the target and its exists choice, the parts through
+// PartDownload, and a notice when the file ends. The account's downloads and
+// the seed downloads both run it, so the same case ends the same way.
 #pragma once
 
 #include <cstdint>
@@ -15,14 +17,15 @@ namespace mirvanel {
 struct DownloadItem {
   std::string name;    // UTF-8, as stored
   std::int64_t size = 0;
-  std::string postid;  // the index post
+  std::string postid;  // the index post (a stored file of the account)
+  std::vector<std::string> parts;  // the parts' own addresses (a file of a seed)
 };
 
 class DownloadChannel : public PartSource {
 public:
-  // The part addresses of the file's index post; the error text, or empty.
-  // fromList: the addresses are the parts' own (no attachment page between).
-  virtual std::string GetPartAddresses(const std::string& postid, std::vector<std::string>& parts,
+  // The part addresses of the file; the error text, or empty. fromList: the
+  // addresses are the parts' own (no attachment page between).
+  virtual std::string GetPartAddresses(const DownloadItem& file, std::vector<std::string>& parts,
                                        bool& fromList) = 0;
 };
 
@@ -39,7 +42,9 @@ public:
 
 class DownloadJob {
 public:
-  DownloadJob(DownloadHost& host, DownloadChannel& channel) : host_(host), channel_(channel) {}
+  // retryLead: the lead of the retry text; the transfer one when null.
+  DownloadJob(DownloadHost& host, DownloadChannel& channel, const char* retryLead = nullptr)
+      : host_(host), channel_(channel), retryLead_(retryLead) {}
 
   // folder: where the files go ("/" added when missing); singleTarget: the
   // whole path chosen for a job of exactly one file, or empty.
@@ -51,7 +56,10 @@ private:
 
   DownloadHost& host_;
   DownloadChannel& channel_;
+  const char* retryLead_;
   bool error_ = false;
+  std::string errorText_;
 };
+
 
 }  // namespace mirvanel

@@ -1,6 +1,7 @@
 #include "engine/PartAddresses.h"
 
 #include "common/TextHelpers.h"
+#include "platform/TextCodec.h"
 
 #include <algorithm>
 #include <cctype>
@@ -230,7 +231,8 @@ std::string GetPartAddresses(PartAddressSource& source, const std::string& posti
   if (list.empty()) return kNoPartAddresses;
 
   source.AdminLogin();
-  const std::string page = source.GetPage(link);
+  // Old blogs serve their pages in code page 949; the names are UTF-8.
+  const std::string page = FromExchangeText(source.GetPage(link));
   return ResolvePartAddresses(page, link, list);
 }
 

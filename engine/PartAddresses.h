@@ -24,7 +24,7 @@ public:
   virtual std::string GetPost(const std::string& postid, std::string& description, std::string& link) = 0;
   // Makes sure the blog's admin login is fresh (attachments may be private).
   virtual void AdminLogin() = 0;
-  // The body of a page, as UTF-8 text; empty when it could not be read.
+  // The body of a page as the server sent it; empty when it could not be read.
   virtual std::string GetPage(const std::string& address) = 0;
   // c_checkfilelink: ignore "<filelink>" and always read the post page.
   virtual bool CheckFileLink() const = 0;

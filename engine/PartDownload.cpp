@@ -10,6 +10,7 @@
 
 #include "common/FileHelpers.h"
 #include "common/TextHelpers.h"
+#include "engine/PartLengths.h"
 #include "engine/TransferTexts.h"
 
 namespace mirvanel {
@@ -40,6 +41,10 @@ bool WriteAt(int fd, const char* data, std::size_t length, std::int64_t offset) 
 
 std::string WriteFailedText(const std::string& target) {
   return target + " 파일에 쓸 수 없습니다. (" + std::strerror(errno) + ")";
+}
+
+std::string SizeMismatchText(std::int64_t got, std::int64_t stored) {
+  return "받은 파일의 크기(" + FormatThousands(got) + ")가 저장된 크기(" + FormatThousands(stored) + ")와 다릅니다.";
 }
 
 class FileCloser {
@@ -96,14 +101,15 @@ bool PartDownload::Run(const Job& job) {
   }
   FileCloser closer(fd);
 
+  PartLengths lengths(job.size, job.parts.size());
   std::size_t first = 0;
   std::int64_t position = 0;
-  if (!FirstPart(job, fd, first, position)) return false;
+  if (!FirstPart(job, fd, lengths, first, position)) return false;
   host_.Restart(position);
 
   for (std::size_t i = first; i < job.parts.size(); ++i) {
     if (host_.Terminated()) break;
-    if (!FetchPart(job, fd, job.parts[i], position)) return false;
+    if (!FetchPart(job, fd, i, lengths, position)) return false;
   }
   if (host_.Terminated()) {
     host_.SetError(true, kDownloadCancelled);
@@ -112,14 +118,14 @@ bool PartDownload::Run(const Job& job) {
   // Parts that are all there but add up to another size are not this file.
   const std::int64_t size = SizeOf(fd);
   if (size != job.size) {
-    host_.SetError(true, "받은 파일의 크기(" + FormatThousands(size) + ")가 저장된 크기(" +
-                             FormatThousands(job.size) + ")와 다릅니다.");
+    host_.SetError(true, SizeMismatchText(size, job.size));
     return false;
   }
   return true;
 }
 
-bool PartDownload::FirstPart(const Job& job, int fd, std::size_t& first, std::int64_t& position) {
+bool PartDownload::FirstPart(const Job& job, int fd, PartLengths& lengths, std::size_t& first,
+                             std::int64_t& position) {
   first = 0;
   position = 0;
   if (job.resume && job.parts.size() > 1) {
@@ -128,9 +134,10 @@ bool PartDownload::FirstPart(const Job& job, int fd, std::size_t& first, std::in
       host_.SetError(true, kResumeAddressNotFound);
       return false;
     }
-    // A part size of 0 would say nothing about where to go on.
+    // A length that cannot be this file's part size (0, an error page's)
+    // would say nothing about where to go on.
     const std::int64_t partSize = source_.HeadLength(address);
-    if (partSize <= 0) {
+    if (!lengths.Fits(partSize)) {
       if (!host_.AskYesNo(kResumeUnknownQuestion)) {
         host_.SetError(true, kResumeUnsupported);
         return false;
@@ -138,6 +145,7 @@ bool PartDownload::FirstPart(const Job& job, int fd, std::size_t& first, std::in
     } else {
       // The last part is always fetched again: a local file as long as the
       // stored one (or longer) cannot be told apart from a damaged one.
+      lengths.SetPartSize(partSize);
       const std::int64_t whole = SizeOf(fd) / partSize;
       first = static_cast<std::size_t>(std::min<std::int64_t>(whole, static_cast<std::int64_t>(job.parts.size()) - 1));
       position = static_cast<std::int64_t>(first) * partSize;
@@ -152,7 +160,9 @@ bool PartDownload::FirstPart(const Job& job, int fd, std::size_t& first, std::in
   return true;
 }
 
-bool PartDownload::FetchPart(const Job& job, int fd, const std::string& entry, std::int64_t& position) {
+bool PartDownload::FetchPart(const Job& job, int fd, std::size_t index, PartLengths& lengths,
+                             std::int64_t& position) {
+  const std::string& entry = job.parts[index];
   const std::int64_t partStart = position;
   const int tries = std::max(1, host_.Settings().tries);
   const char* lead = job.retryLead ? job.retryLead : kTransferErrorLead;
@@ -200,10 +210,17 @@ bool PartDownload::FetchPart(const Job& job, int fd, const std::string& entry, s
       host_.SetError(true, WriteFailedText(job.target));
       return false;
     }
-    const bool complete = reply.ok && reply.status == 200 && written > 0 &&
-                          (reply.contentLength < 0 || written == reply.contentLength);
-    if (complete) return true;
+    const bool whole = reply.ok && reply.status == 200 && written > 0 &&
+                       (reply.contentLength < 0 || written == reply.contentLength);
+    if (whole && lengths.Accept(index, written)) return true;
     if (host_.Terminated()) return true;
+    if (whole && reply.contentLength >= 0) {
+      // All the server meant to send, of another length: not this file's part.
+      host_.SetError(true, SizeMismatchText(partStart + written, job.size));
+      position = partStart;
+      if (ftruncate(fd, static_cast<off_t>(partStart)) != 0) host_.SetError(true, WriteFailedText(job.target));
+      return false;
+    }
 
     const int wait = host_.Settings().retryWait;
     host_.SetError(true, RetryText(lead, partStart, wait, t));

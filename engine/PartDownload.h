@@ -20,6 +20,8 @@
 
 namespace mirvanel {
 
+class PartLengths;
+
 inline constexpr const char* kResumeUnknownQuestion =
     "분할크기를 확인할수 없어 이어받기가 지원되지 않습니다. 그냥 덮어 씌우시겠습니까?";
 inline constexpr const char* kResumeUnsupported = "이어받기가 지원되지 않습니다.";
@@ -102,8 +104,8 @@ public:
   static std::string UniqueFileName(const std::string& path);
 
 private:
-  bool FirstPart(const Job& job, int fd, std::size_t& first, std::int64_t& position);
-  bool FetchPart(const Job& job, int fd, const std::string& address, std::int64_t& position);
+  bool FirstPart(const Job& job, int fd, PartLengths& lengths, std::size_t& first, std::int64_t& position);
+  bool FetchPart(const Job& job, int fd, std::size_t index, PartLengths& lengths, std::int64_t& position);
 
   PartDownloadHost& host_;
   PartSource& source_;

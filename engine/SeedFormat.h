@@ -6,7 +6,8 @@
 // count and that many scrambled part addresses. docs/seeds.md has the table.
 //
 // Texts are UTF-8 here and the exchange code page in the file: code page 949
-// when the text converts without loss, else UTF-8 (ToExchangeText); read back
+// when the text converts without loss and is not also UTF-8, else UTF-8
+// (ToExchangeText); read back
 // as UTF-8 when the bytes are valid UTF-8, else as code page 949.
 #pragma once
 

@@ -11,6 +11,8 @@ namespace {
 
 enum class Field { None, Id, Content, Published, Category };
 
+constexpr const char* kRootName = "blog";
+
 Field FieldOf(const char* name) {
   if (std::strcmp(name, "id") == 0) return Field::Id;
   if (std::strcmp(name, "content") == 0) return Field::Content;
@@ -72,6 +74,12 @@ bool TBlogExport::Read(const std::string& path, const PostHandler& onPost, std::
     if (type == XML_READER_TYPE_ELEMENT) {
       std::string name = Lower(xmlTextReaderConstLocalName(reader.get()));
       bool empty = xmlTextReaderIsEmptyElement(reader.get());
+      // Any other document (a login page that happens to be XML, an error
+      // reply) holds no posts, which must not read as a blog without files.
+      if (depth == 0 && name != kRootName) {
+        error = "the file is not a blog export (its root is <" + name + ">)";
+        return false;
+      }
       if (postDepth < 0) {
         if (name == "post" && !empty) {
           postDepth = depth;

@@ -23,7 +23,7 @@ public:
   // Reads the file; only <id>, <content>, <published> and <category> that are
   // direct children of a <post> count, so a comment's id or content never
   // replaces the post's. False, with an error text, when the file cannot be
-  // opened or is not one complete document; a stop by the handler gives false
+  // opened, is not one complete document or its root is not <blog>; a stop by the handler gives false
   // with an empty error text.
   static bool Read(const std::string& path, const PostHandler& onPost, std::string& error);
 };

@@ -65,15 +65,21 @@ std::string RunningExecutable() {
 }
 
 // Lines without their CR LF (or bare LF); none when the file is missing.
-std::vector<std::string> ReadLines(const std::string& path) {
-  std::vector<std::string> lines;
-  std::ifstream in(path, std::ios::binary);
-  std::string line;
-  while (std::getline(in, line)) {
+// False when the file exists but cannot be read (a missing one is empty).
+bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
+  lines.clear();
+  std::string bytes;
+  if (!ReadWholeFile(path, bytes, true)) return false;
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    std::size_t end = bytes.find('\n', start);
+    std::string line = bytes.substr(start, end == std::string::npos ? std::string::npos : end - start);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     lines.push_back(std::move(line));
+    if (end == std::string::npos) break;
+    start = end + 1;
   }
-  return lines;
+  return true;
 }
 
 // A crash or a full disk halfway through never leaves a cut list behind.
@@ -97,10 +103,13 @@ TPluginManager::TPluginManager(std::string dataFolder)
     : dataFolder_(dataFolder.empty() ? DataFolder() : std::move(dataFolder)),
       hostVersion_(GetFileVersion(RunningExecutable())),
       plugins_(std::make_shared<const TPluginList>()) {
-  for (auto& line : ReadLines(DataFile(kSwitchedOffFile))) {
+  std::vector<std::string> lines;
+  const bool read = ReadLines(DataFile(kSwitchedOffFile), lines);
+  for (auto& line : lines) {
     std::string_view name = Trim(line);
     if (!name.empty()) SetSwitchedOff(name, true);
   }
+  switchedOffUnread_ = !read;
   LoadPreferPreview();
 }
 
@@ -112,8 +121,10 @@ TPluginManager::~TPluginManager() {
   }
   plugins.reset();
   commands_.clear();
-  SaveSwitchedOff();
-  SavePreferPreview();
+  // A list that could not be read stays as it is unless the user changed it:
+  // writing the empty list would lose every entry the file still holds.
+  if (!switchedOffUnread_) SaveSwitchedOff();
+  if (!preferPreviewUnread_) SavePreferPreview();
 }
 
 std::string TPluginManager::Folder() const {
@@ -231,6 +242,7 @@ void TPluginManager::SetSwitchedOff(std::string_view fileName, bool off) {
   auto it = std::find(switchedOff_.begin(), switchedOff_.end(), name);
   if (off && it == switchedOff_.end() && !name.empty() && !HasLineBreakOrTab(name)) switchedOff_.push_back(name);
   if (!off && it != switchedOff_.end()) switchedOff_.erase(it);
+  switchedOffUnread_ = false;
 }
 
 bool TPluginManager::SaveSwitchedOff() const {
@@ -252,20 +264,25 @@ bool TPluginManager::SetPreferPreview(std::string_view extension, std::string_vi
       // previous plug-in's title beside the new choice.
       p.name = name;
       p.title = title;
+      preferPreviewUnread_ = false;
       return true;
     }
   }
   preferPreview_.push_back({std::string(extension), std::string(name), std::string(title)});
+  preferPreviewUnread_ = false;
   return true;
 }
 
 void TPluginManager::DeletePreferPreview(std::string_view extension) {
+  preferPreviewUnread_ = false;
   std::erase_if(preferPreview_, [&](const TPreferPreview& p) { return EqualsIgnoringCase(p.extension, extension); });
 }
 
 void TPluginManager::LoadPreferPreview() {
   preferPreview_.clear();
-  for (const auto& line : ReadLines(DataFile(kPreferPreviewFile))) {
+  std::vector<std::string> lines;
+  preferPreviewUnread_ = !ReadLines(DataFile(kPreferPreviewFile), lines);
+  for (const auto& line : lines) {
     std::vector<std::string> fields;
     std::size_t start = 0;
     while (true) {

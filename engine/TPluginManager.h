@@ -102,6 +102,9 @@ private:
   std::vector<TPluginCommand*> commands_;
   std::vector<std::string> switchedOff_;
   std::vector<TPreferPreview> preferPreview_;
+  // The file exists but could not be read, and the list was not changed since.
+  bool switchedOffUnread_ = false;
+  bool preferPreviewUnread_ = false;
 };
 
 }  // namespace mirvanel

@@ -73,8 +73,8 @@ public:
   Reply Get(const std::string& address, const Body& body) override { return http_.Get(address, body); }
   std::int64_t HeadLength(const std::string& address) override { return http_.HeadLength(address); }
   bool ResolveAttachmentUrl(std::string& address) override { return http_.ResolveAttachmentUrl(address); }
-  std::string GetPartAddresses(const std::string& postid, std::vector<std::string>& parts, bool& fromList) override {
-    return job_.GetPartAddresses(postid, parts, fromList);
+  std::string GetPartAddresses(const DownloadItem& file, std::vector<std::string>& parts, bool& fromList) override {
+    return job_.GetPartAddresses(file.postid, parts, fromList);
   }
 
 private:
@@ -86,10 +86,12 @@ Tdownload::Tdownload(TtransAccount account) : Ttransbase(std::move(account)) {}
 
 Tdownload::~Tdownload() { Join(); }
 
+std::unique_ptr<DownloadChannel> Tdownload::MakeChannel() { return std::make_unique<Channel>(*this); }
+
 void Tdownload::Execute() {
   Host host(*this);
-  Channel channel(*this);
-  DownloadJob(host, channel).Run(files_, targetFolder_, singleTarget_);
+  const std::unique_ptr<DownloadChannel> channel = MakeChannel();
+  DownloadJob(host, *channel, RetryLead()).Run(files_, targetFolder_, singleTarget_);
 }
 
 }  // namespace mirvanel

@@ -5,6 +5,7 @@
 // and started.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,7 @@ public:
 
   // --- Set by the creator before Start ---
   // A catalogue file; its name, size and index post are copied.
-  void AddFile(const Tfilerec& file) { files_.push_back({file.filename, file.size, file.postid}); }
+  void AddFile(const Tfilerec& file) { files_.push_back({file.filename, file.size, file.postid, {}}); }
   void AddFile(const DownloadItem& file) { files_.push_back(file); }
   void SetTargetFolder(std::string folder) { targetFolder_ = std::move(folder); }
   // The whole path the user chose when the job holds exactly one file.
@@ -30,6 +31,10 @@ public:
 
 protected:
   void Execute() override;
+  // How the job reaches the parts: through the account's index posts here.
+  virtual std::unique_ptr<DownloadChannel> MakeChannel();
+  // The lead of the retry text; the transfer one when null.
+  virtual const char* RetryLead() const { return nullptr; }
 
 private:
   class Host;

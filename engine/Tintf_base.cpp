@@ -7,14 +7,14 @@ Tintf_base::Tintf_base(TtransAccount account) : account_(std::move(account)), cl
 Tintf_base::~Tintf_base() = default;
 
 void Tintf_base::Post(const std::string& request) {
-  for (int attempt = 0; attempt < kTries; ++attempt) {
+  for (int attempt = 0; attempt < tries_; ++attempt) {
     http_.Clear();
     http_.Reset();
     http_.Document = request;
     http_.MimeType = "text/xml";
     http_.HTTPMethod("POST", account_.apiurl);
     if (http_.ResultCode == 200) break;
-    if (attempt + 1 < kTries) clock_->Sleep(kPauseMs, nullptr);
+    if (attempt + 1 < tries_) clock_->Sleep(kPauseMs, nullptr);
   }
   response_ = http_.Document;
 }

@@ -27,6 +27,12 @@ public:
   Tintf_base& operator=(const Tintf_base&) = delete;
 
   void SetClock(std::shared_ptr<TransferClock> clock) { clock_ = std::move(clock); }
+  // For a last request that must not hold its caller long: tries per call
+  // and the time-out of every connect and read, in milliseconds.
+  void SetLimits(int tries, int timeoutMs) {
+    tries_ = tries < 1 ? 1 : tries;
+    http_.Timeout = timeoutMs;
+  }
   // Safe from any thread: the request in progress fails at once, and so does
   // every later one (a job's hard cancel reaches its storage place this way).
   void Abort() { http_.Abort(); }
@@ -53,6 +59,7 @@ protected:
   std::shared_ptr<TransferClock> clock_;
 
 private:
+  int tries_ = kTries;
   std::string faultCode_;
   std::string faultString_;
 };

@@ -139,6 +139,16 @@ bool Tsyncpost::Receive(const std::string& method, const std::string& address, c
   return whole && out && http.ResultCode == 200;
 }
 
+bool Tsyncpost::TakeSeenRows() {
+  try {
+    seen_ = account_.LoginFileKeys(loginid_);
+    return true;
+  } catch (const std::exception& e) {
+    Fail(e.what());
+    return false;
+  }
+}
+
 bool Tsyncpost::MakeRecord(std::string_view description, bool everyMarker, std::string_view category,
                            Tfilerec& rec) {
   const std::string header = IndexHeaderBytes(description);
@@ -178,6 +188,7 @@ bool Tsyncpost::SyncByRecentPosts() {
   codec.AddParam(a.password, kXmlString);
   codec.AddParam(std::to_string(kRecentPostCount), kXmlString);
   codec.EndRequest();
+  if (!TakeSeenRows()) return false;
   const bool whole = Receive("POST", a.apiurl, codec.Request());
   if (GetTerminated()) return false;
   if (!whole) {
@@ -198,6 +209,12 @@ bool Tsyncpost::SyncByRecentPosts() {
   // A reply that parsed but came with an error status or cut short is not
   // the whole list: keeping it would drop the files it lacks.
   if (!whole) {
+    Fail(kNoReplyText);
+    return false;
+  }
+  // A false, a text or a lone struct is not a list of no posts: reading it
+  // as one would empty the account.
+  if (codec.FirstParamType() != "array") {
     Fail(kNoReplyText);
     return false;
   }
@@ -236,6 +253,7 @@ bool Tsyncpost::SyncByTistoryExport() {
   });
   AdminLogin();
   const TtransAccount& a = Account();
+  if (!TakeSeenRows()) return false;
   const bool whole = Receive("GET", ExportAddress(exportTemplate_, a.apiurl, a.password), {});
   if (GetTerminated()) return false;
   if (!whole) {
@@ -279,7 +297,7 @@ bool Tsyncpost::Store() {
   });
   if (GetTerminated()) return false;
   try {
-    const bool stored = account_.ReplaceLoginFiles(loginid_, results_, [this](int total, int done) {
+    const bool stored = account_.ReplaceLoginFiles(loginid_, seen_, results_, [this](int total, int done) {
       Record().Update([total, done](TtransrecData& d) {
         d.total = total;
         d.current = done;

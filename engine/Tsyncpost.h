@@ -18,11 +18,11 @@
 
 #include "engine/Tcategory.h"
 #include "engine/Tfilerec.h"
+#include "engine/Ttistory.h"
 #include "engine/Ttransbase.h"
 
 namespace mirvanel {
 
-class Ttistory;
 struct TBlogExportPost;
 
 
@@ -71,6 +71,9 @@ private:
   bool SyncByTistoryExport();
   // One request whose body goes into the work file; true when it answered
   // 200 and the body arrived whole.
+  // Notes the account's rows before the blog is asked; false (error set)
+  // when the catalogue cannot be read.
+  bool TakeSeenRows();
   bool Receive(const std::string& method, const std::string& address, const std::string& body);
   // Header, category and keep rule; true when the post is a stored file.
   // Counts posts of folders the account does not know.
@@ -88,6 +91,8 @@ private:
   std::vector<Tcategory> categories_;
 
   // Worker thread only.
+  // The account's rows when the list was asked for: only these are replaced.
+  std::vector<Ttistory::RowKey> seen_;
   std::string workFile_;
   std::int64_t received_ = 0;
   std::vector<Tfilerec> results_;

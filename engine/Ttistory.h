@@ -142,12 +142,21 @@ public:
   void SearchFiles(const std::string& words);
   std::vector<Tfilerec> FileList() const;
 
-  // The catalogue rebuild: every row of the account loginid is replaced by
-  // recs in one transaction, under the catalogue lock for the whole of it.
+  // The rows of the account loginid as they stand now (ID and postid), for a
+  // rebuild to say which rows its list of the blog's files replaces.
+  struct RowKey {
+    std::int32_t ID = 0;
+    std::string postid;
+  };
+  std::vector<RowKey> LoginFileKeys(std::int32_t loginid);
+  // The catalogue rebuild: the rows of the account loginid named in seen are
+  // replaced by recs in one transaction, under the catalogue lock for the
+  // whole of it. A row added since seen was taken (an upload that finished
+  // meanwhile) stays, and a rec with its postid is not added twice.
   // progress(total, done) after each row; returning false stops and rolls
   // back. True when the new rows were committed; on false or an exception the
   // old rows are all still there.
-  bool ReplaceLoginFiles(std::int32_t loginid, const std::vector<Tfilerec>& recs,
+  bool ReplaceLoginFiles(std::int32_t loginid, const std::vector<RowKey>& seen, const std::vector<Tfilerec>& recs,
                          const std::function<bool(int total, int done)>& progress = {});
 
   // on: begin a transaction unless one is open; off: commit unless none is.

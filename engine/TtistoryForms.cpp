@@ -56,7 +56,7 @@ public:
   std::string GetPage(const std::string& address) override {
     std::string text;
     account_.GetPage(address, text);
-    return FromExchangeText(text);
+    return text;
   }
   bool CheckFileLink() const override { return TSimpleConfig::Instance().c_checkfilelink; }
 

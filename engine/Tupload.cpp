@@ -28,6 +28,10 @@ public:
   void Notice() override {
     if (MessageTarget* target = job_.Target()) target->send(kMsgUploadDone, reinterpret_cast<WParam>(&job_), 0, 0);
   }
+  void Log(const std::string& text) override {
+    if (MessageTarget* target = job_.Target())
+      target->send(kMsgTransferLog, reinterpret_cast<WParam>(&job_), reinterpret_cast<LParam>(text.c_str()), 0);
+  }
   void AddError() override { job_.AddError(); }
   int ErrorCount() override { return job_.ErrorCount(); }
   void SetAutoRemove() override { job_.SetAutoRemove(true); }
@@ -119,7 +123,11 @@ public:
     codec.AddParam("0", kXmlBoolean);
     codec.EndRequest();
     if (!Post(codec, Txmlrpc::kParamMode)) return codec.FaultText();
-    postId = codec.Groups().empty() || codec.Groups()[0].empty() ? std::string() : codec.Groups()[0][0].value;
+    // A post id is a text or a number; a false (a blog refusing without a
+    // fault) would read as the id "0" of a post that does not exist.
+    const std::string& kind = codec.FirstParamType();
+    const bool id = kind == "string" || kind == "int" || kind == "i4";
+    postId = !id || codec.Groups().empty() || codec.Groups()[0].empty() ? std::string() : codec.Groups()[0][0].value;
     return {};
   }
 
@@ -135,8 +143,8 @@ public:
     codec.AddMember("categoryName", job_.categoryName_, kXmlString);
     codec.EndArrayStruct();
     codec.EndRequest();
-    // A fault, or no reply at all, fails the file; any other answer is taken.
     if (!Post(codec, Txmlrpc::kParamMode)) return codec.FaultText();
+    if (codec.FirstParamType() == "boolean" && codec.GetValue("") != "1") return kRefused;
     return {};
   }
 
@@ -155,9 +163,24 @@ public:
     return {};
   }
 
+  std::string ClearMark() override {
+    // The job's own storage client carries a hard cancel's abort for good: a
+    // fresh one, held short, so a cancelled job still ends soon.
+    Tintf_place fresh(job_.Account(), Tintf_place::PlaceIdStore{});
+    fresh.SetLimits(1, kClearTimeoutMs);
+    std::string body;
+    if (!fresh.LoadPlace(job_.placePostId_, body)) return PlaceFault(fresh);
+    if (!fresh.SetValue(body, kMarkTag, "")) return PlaceFault(fresh);
+    if (!fresh.SavePlace(job_.placePostId_, body)) return PlaceFault(fresh);
+    return {};
+  }
+
 private:
-  std::string PlaceFault() const {
-    const Tintf_place& place = *job_.place_;
+  static constexpr const char* kRefused = "블로그가 요청을 받아들이지 않았습니다.";
+  static constexpr int kClearTimeoutMs = 5000;
+
+  std::string PlaceFault() const { return PlaceFault(*job_.place_); }
+  static std::string PlaceFault(const Tintf_place& place) {
     return place.FaultCode().empty() ? place.FaultString() : "(" + place.FaultCode() + ") " + place.FaultString();
   }
 

@@ -222,7 +222,10 @@ void Txmlrpc::EndArrayStruct() {
 
 void Txmlrpc::EndRequest() { request_ += "</params></methodCall>"; }
 
-void Txmlrpc::ClearResult() { groups_.clear(); }
+void Txmlrpc::ClearResult() {
+  groups_.clear();
+  firstParamType_.clear();
+}
 
 std::string Txmlrpc::GetValue(std::string_view name) const {
   if (groups_.size() != 1) return {};
@@ -256,13 +259,18 @@ void Txmlrpc::ParseResponse(std::string_view reply, int mode, const std::string&
   enum : int { kInName = 1, kInValue = 2, kInTyped = 4 };
   int state = 0;
   bool expectValue = false;
-  bool newStruct = true;
+  // Only an outermost struct (a parameter's own, or an element of a
+  // top-level array) is a group: a post's custom fields are structs inside
+  // the post and their members belong to it.
+  int structDepth = 0;
   bool structMode = mode != kParamMode;
   std::string typeTag;
   // A <value> with no child element is a string: its text is gathered here
   // until we know no element follows.
   bool untyped = false;
   std::string untypedText, typedText;
+  // Where the first parameter's <value> is, to learn what kind it holds.
+  enum class FirstParam { Before, InValue, Known } firstParam = FirstParam::Before;
   Group* group = nullptr;
   auto item = [&]() -> Txmlrecv* { return group && !group->empty() ? &group->back() : nullptr; };
   auto newGroup = [&] {
@@ -285,22 +293,27 @@ void Txmlrpc::ParseResponse(std::string_view reply, int mode, const std::string&
     }
     int nodeType = xmlTextReaderNodeType(reader.get());
     if (nodeType == XML_READER_TYPE_ELEMENT) {
+      const xmlChar* raw = xmlTextReaderConstLocalName(reader.get());
+      std::string tag = LowerCase(raw ? reinterpret_cast<const char*>(raw) : "");
+      const int depth = xmlTextReaderDepth(reader.get());
+      if (firstParam == FirstParam::InValue && depth == 4) {
+        firstParamType_ = tag;
+        firstParam = FirstParam::Known;
+      }
       if (xmlTextReaderIsEmptyElement(reader.get())) {
         // Not read, but a child all the same: the value around it is not bare text.
         if (state & kInValue) untyped = false;
         continue;
       }
-      const xmlChar* raw = xmlTextReaderConstLocalName(reader.get());
-      std::string tag = LowerCase(raw ? reinterpret_cast<const char*>(raw) : "");
+      if (firstParam == FirstParam::Before && depth == 3 && tag == "value") firstParam = FirstParam::InValue;
       bool startsValue = false;
       if (tag == "methodresponse") {
         fault_ = false;
       } else if (tag == "fault") {
         fault_ = true;
         structMode = true;  // a fault is a struct in either mode, so its text reaches the user
-      } else if (structMode && tag == "struct" && newStruct) {
-        newGroup();
-        newStruct = false;
+      } else if (structMode && tag == "struct") {
+        if (structDepth++ == 0) newGroup();
       } else if (structMode && tag == "name") {
         if (!group) newGroup();
         group->emplace_back();
@@ -335,12 +348,16 @@ void Txmlrpc::ParseResponse(std::string_view reply, int mode, const std::string&
     } else if (nodeType == XML_READER_TYPE_END_ELEMENT) {
       const xmlChar* raw = xmlTextReaderConstLocalName(reader.get());
       std::string tag = LowerCase(raw ? reinterpret_cast<const char*>(raw) : "");
-      if (tag == "struct") newStruct = true;
+      if (tag == "struct" && structDepth > 0) --structDepth;
       if (tag == "name") state &= ~kInName;
+      if (tag == "value" && firstParam == FirstParam::InValue && xmlTextReaderDepth(reader.get()) == 3) {
+        firstParamType_ = "string";
+        firstParam = FirstParam::Known;
+      }
       if (tag == "value") {
         if (untyped && (state & kInValue)) {
           if (Txmlrecv* it = item()) {
-            it->value = XmlDecodeEntities(untypedText);
+            it->value = untypedText;
             it->type = kXmlString;
           }
         }
@@ -361,7 +378,8 @@ void Txmlrpc::ParseResponse(std::string_view reply, int mode, const std::string&
         if (it) it->name += text;
       } else if (state & kInTyped) {
         typedText += text;
-        if (it) it->value = XmlDecodeEntities(typedText);
+        // The reader has decoded the entities already; once is all the XML says.
+        if (it) it->value = typedText;
       } else if ((state & kInValue) && untyped) {
         untypedText += text;
       }

@@ -70,6 +70,11 @@ public:
   void ParseResponse(std::string_view reply, int mode, const std::string& fileName = {});
   bool Fault() const { return fault_; }
   const std::vector<Group>& Groups() const { return groups_; }
+  // The kind of the reply's first parameter, lower-cased: the tag inside its
+  // <value> ("array", "struct", "boolean", ...), "string" for a value without
+  // one, "" when the reply has no parameter. Callers that expect a list check
+  // it: an answer of another shape is not an empty list.
+  const std::string& FirstParamType() const { return firstParamType_; }
   // The first value of that name (ignoring case), only when the reply has
   // exactly one group; empty otherwise.
   std::string GetValue(std::string_view name) const;
@@ -83,6 +88,7 @@ private:
   std::string members_;
   std::vector<Group> groups_;
   bool fault_ = true;
+  std::string firstParamType_;
   std::string request_;
 };
 

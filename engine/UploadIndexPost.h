@@ -5,7 +5,7 @@
 //   <value>HEADER</value><br><b>1</b>[##_1C|a.tmp||_##]...<br><filelink>B64|B64|</filelink>
 //
 // HEADER is "[::FILES::] <size>-<parts>-<name>" scrambled with the program's
-// key; the name goes in code page 949 when it converts without loss.
+// key; the name goes in code page 949 when it converts without loss (ToExchangeText).
 #pragma once
 
 #include <cstdint>

@@ -81,10 +81,10 @@ void UploadJob::Run() {
     if (host_.Terminated()) break;
     if (!error_) PostIndex(item.path, fileSize_);
     if (!error_) {
-      // A post the blog did not file stays unseen in its folder: that is a
-      // failure of this file, though the post (and its id) exist.
+      // The parts and the index post exist, so the file is stored and gets
+      // its row; the user only learns that it is not in its folder.
       const std::string fault = channel_.SetCategory(postId_);
-      if (!fault.empty()) Fail(fault);
+      if (!fault.empty()) host_.Log(std::string(kCategoryNotSet) + " " + fault);
     }
     if (error_)
       host_.AddError();
@@ -95,7 +95,7 @@ void UploadJob::Run() {
   }
   queue_.Close();
   // Only a mark this job wrote is cleared: another upload's mark stays.
-  if (marked) channel_.WriteMark("");
+  if (marked) channel_.ClearMark();
   if (host_.ErrorCount() == 0 && host_.Settings().autoRemove) host_.SetAutoRemove();
 }
 

@@ -20,6 +20,7 @@ inline constexpr const char* kNoPartAddress =
 inline constexpr const char* kNoPostId = "postid 값을 찾을수 없습니다.";
 inline constexpr const char* kFileChanged = "업로드 중에 파일의 크기가 바뀌었습니다.";
 inline constexpr const char* kEmptyFile = "크기가 0인 파일은 업로드할 수 없습니다.";
+inline constexpr const char* kCategoryNotSet = "폴더(카테고리)를 지정하지 못했습니다.";
 
 struct UploadSettings {
   int tries = 5;            // c_upload_fragretry: retries after the first try
@@ -43,6 +44,9 @@ public:
   // The storage post's upload mark.
   virtual std::string ReadMark(std::string& value) = 0;
   virtual std::string WriteMark(const std::string& value) = 0;
+  // Empties the mark at the end of the job, also after a cancel: a mark left
+  // behind makes every later upload ask about it.
+  virtual std::string ClearMark() = 0;
 };
 
 class UploadHost {
@@ -53,6 +57,7 @@ public:
   virtual UploadSettings Settings() = 0;
   virtual bool AskYesNo(const std::string& question) = 0;  // 2044
   virtual void Notice() = 0;                               // 2024
+  virtual void Log(const std::string& text) = 0;           // 2027: a plain log line
   virtual void AddError() = 0;
   virtual int ErrorCount() = 0;
   virtual void SetAutoRemove() = 0;

@@ -1,13 +1,52 @@
 #include "platform/FileIO.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
+#include <string_view>
 
 namespace mirvanel {
+
+namespace {
+
+// A temporary file of a write in progress is seconds old at most; one this old
+// was left by a process that was killed before its rename.
+constexpr time_t kStaleTempSeconds = 300;
+
+bool IsTempSuffix(std::string_view s) {
+  if (s.size() != 6) return false;
+  for (char c : s)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+  return true;
+}
+
+// Removes "<name>.XXXXXX" files beside path that earlier writes left behind.
+void RemoveStaleTemps(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".";
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return;
+  const time_t now = time(nullptr);
+  while (dirent* entry = readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name.size() != prefix.size() + 6 || name.substr(0, prefix.size()) != prefix ||
+        !IsTempSuffix(name.substr(prefix.size())))
+      continue;
+    struct stat st {};
+    if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (now - st.st_mtime < kStaleTempSeconds) continue;
+    unlinkat(dirfd(dir), entry->d_name, 0);
+  }
+  closedir(dir);
+}
+
+}  // namespace
 
 bool ReadWholeFile(const std::string& path, std::string& bytes, bool missingIsEmpty) {
   bytes.clear();
@@ -30,6 +69,7 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, bool missingIsEm
 }
 
 bool WriteFileAtomic(const std::string& path, const std::string& bytes, mode_t mode) {
+  RemoveStaleTemps(path);
   std::string tmp = path + ".XXXXXX";
   int fd = mkstemp(tmp.data());
   if (fd < 0) return false;

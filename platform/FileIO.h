@@ -14,6 +14,8 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, bool missingIsEm
 // Writes a temporary file beside the target, flushes it to disk and renames
 // it over the target, so readers see the old contents or the new, never a
 // part. On failure the target is untouched and no temporary file remains.
+// Temporary files of this target that a killed process left (regular files
+// "<name>.XXXXXX" older than five minutes) are removed first.
 bool WriteFileAtomic(const std::string& path, const std::string& bytes, mode_t mode = 0600);
 
 }  // namespace mirvanel

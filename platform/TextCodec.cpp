@@ -123,7 +123,9 @@ std::string Cp949ToUtf8(std::string_view bytes) { return Cp949Table::Get().ToUtf
 
 std::string ToExchangeText(std::string_view utf8) {
   std::string cp;
-  if (Utf8ToCp949(utf8, cp)) return cp;
+  // Code page 949 bytes that are also valid UTF-8 ("징" is C2 A1, "¡" in
+  // UTF-8) would read back as the other text: those go out as UTF-8.
+  if (Utf8ToCp949(utf8, cp) && !IsValidUtf8(cp)) return cp;
   return std::string(utf8);
 }
 

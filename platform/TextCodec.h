@@ -20,7 +20,9 @@ bool Utf8ToCp949(std::string_view utf8, std::string& out);
 // become U+FFFD. Never fails.
 std::string Cp949ToUtf8(std::string_view bytes);
 
-// The write rule: code page 949 when the text converts without loss, else UTF-8.
+// The write rule: code page 949 when the text converts without loss and the
+// bytes are not also valid UTF-8, else UTF-8; so what is written reads back
+// as written.
 std::string ToExchangeText(std::string_view utf8);
 
 // The read rule: UTF-8 when the bytes are valid UTF-8, else code page 949.

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 
 #include "FolderBlog.h"
 #include "common/TimeHelpers.h"
@@ -219,11 +220,12 @@ TEST(Rebuild, TheExportWayLogsInAndSendsTheAccountsHostAndPassword) {
 }
 
 TEST(Rebuild, ABlogWithoutFilesEmptiesTheAccount) {
-  for (auto way : {Tsyncpost::Way::RecentPosts, Tsyncpost::Way::Export}) {
+  for (auto way : {Tsyncpost::Way::RecentPosts, Tsyncpost::Way::Export})
+  for (bool noPostAtAll : {false, true}) {  // an empty list is a blog without files too
     FolderBlog f;
     f.AddStoredFile("stale.zip", 9, "문서", "1");
     f.blog.WithState([](testblog::BlogState& s) { s.posts.clear(); });
-    f.AddPost("<p>hello</p>");
+    if (!noPostAtAll) f.AddPost("<p>hello</p>");
     Rebuild r(f, way);
     r.Run();
     const TtransrecData rec = r.job->Record().Snapshot();
@@ -235,6 +237,40 @@ TEST(Rebuild, ABlogWithoutFilesEmptiesTheAccount) {
   }
 }
 
+// An upload that ends while the rebuild waits for the blog adds its row then:
+// the rebuild replaces only the rows it saw before it asked.
+TEST(Rebuild, ARowAddedWhileTheBlogAnswersStays) {
+  FolderBlog f;
+  f.AddStoredFile("stale.zip", 9, "문서", "1");
+  const TtistoryAccount a = f.account->Account();
+  auto post = [](const std::string& id, const std::string& name) {
+    return testblog::XmlRpcValue::Obj()
+        .Set("postid", testblog::XmlRpcValue::Str(id))
+        .Set("description", testblog::XmlRpcValue::Str(IndexPostBody(10, 1, name)))
+        .Set("dateCreated", testblog::XmlRpcValue::Date("20261212T10:00:00"))
+        .Set("categories", testblog::XmlRpcValue::Arr().Add(testblog::XmlRpcValue::Str("Music")));
+  };
+  f.blog.RegisterMethod("metaWeblog.getRecentPosts", [&](testblog::TestBlog&, testblog::BlogState&,
+                                                         const std::vector<testblog::XmlRpcValue>&) {
+    for (const auto& [id, name] : {std::pair{"9001", "late.bin"}, std::pair{"501", "both.bin"}}) {
+      Tfilerec rec;
+      rec.filename = name;
+      rec.size = 10;
+      rec.rcount = 1;
+      rec.categoryid = "2";
+      rec.postid = id;
+      EXPECT_TRUE(f.account->AddFileRow(a.apiurl, a.userid, rec).has_value());
+    }
+    return testblog::XmlRpcValue::Arr().Add(post("501", "both.bin")).Add(post("502", "listed.bin"));
+  });
+  Rebuild r(f, Tsyncpost::Way::RecentPosts);
+  r.Run();
+  EXPECT_FALSE(r.job->Record().Snapshot().error);
+  std::multiset<std::string> names;
+  for (const auto& row : f.Rows()) names.insert(row.filename + "@" + row.postid);
+  EXPECT_EQ(names, (std::multiset<std::string>{"late.bin@9001", "both.bin@501", "listed.bin@502"}));
+}
+
 TEST(Rebuild, ABlogDateOf23HoursIsStoredAs14Hours) {
   FolderBlog f;
   f.AddPost(IndexPostBody(10, 1, "late.bin"), "", "20261212T23:00:00");
@@ -243,6 +279,12 @@ TEST(Rebuild, ABlogDateOf23HoursIsStoredAs14Hours) {
   const auto rows = f.Rows();
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].wdate, Seconds(2026, 12, 12, 14, 0, 0));
+}
+
+void AnswerRecentPosts(FolderBlog& f, testblog::XmlRpcValue answer) {
+  f.blog.RegisterMethod("metaWeblog.getRecentPosts",
+                        [answer](testblog::TestBlog&, testblog::BlogState&,
+                                 const std::vector<testblog::XmlRpcValue>&) { return answer; });
 }
 
 // Whatever goes wrong, the old rows stay, and the window hears of the error.
@@ -275,6 +317,24 @@ TEST(Rebuild, AFailureLeavesTheCatalogueAsItWas) {
                                                        testblog::HttpResponse& rs) {
            b.WithState([&](testblog::BlogState& s) { rs.body = testblog::ExportDocument(s); });
            rs.body.resize(rs.body.size() - 40);  // the server stopped writing half way
+         });
+       },
+       Tsyncpost::kExportUnreadableText, false},
+      // Answers of another shape than a list are not a blog without files.
+      {"false instead of a list", Tsyncpost::Way::RecentPosts,
+       [](FolderBlog& f) { AnswerRecentPosts(f, testblog::XmlRpcValue::Bool(false)); }, kNoReplyText, false},
+      {"a text instead of a list", Tsyncpost::Way::RecentPosts,
+       [](FolderBlog& f) { AnswerRecentPosts(f, testblog::XmlRpcValue::Str("no posts")); }, kNoReplyText, false},
+      {"one struct instead of a list", Tsyncpost::Way::RecentPosts,
+       [](FolderBlog& f) {
+         AnswerRecentPosts(f, testblog::XmlRpcValue::Obj().Set("postid", testblog::XmlRpcValue::Str("1")));
+       },
+       kNoReplyText, false},
+      {"export answered by another XML document", Tsyncpost::Way::Export,
+       [](FolderBlog& f) {
+         f.blog.RegisterHandler("GET", "/export/", [](testblog::TestBlog&, const testblog::HttpRequest&,
+                                                       testblog::HttpResponse& rs) {
+           rs.body = "<?xml version=\"1.0\"?><response><error>login required</error></response>";
          });
        },
        Tsyncpost::kExportUnreadableText, false},

@@ -59,22 +59,22 @@ TEST(TextCodec, BadCp949BytesBecomeReplacementCharacters) {
   EXPECT_TRUE(IsValidUtf8(cut));
 }
 
-// All 11 172 modern syllables exist in code page 949. A few of their two-byte
-// forms are also valid UTF-8 (C2 A1 is both "징" and "¡"): the read rule takes
-// those as UTF-8, which docs/text.md records as a known ambiguity.
-TEST(TextCodec, RoundTripOfEveryHangulSyllableInCp949) {
+// All 11 172 modern syllables exist in code page 949. Some two-byte forms are
+// also valid UTF-8 (C2 A1 is both "징" and "¡"): those are written as UTF-8,
+// so every syllable reads back as written.
+TEST(TextCodec, RoundTripOfEveryHangulSyllable) {
   for (unsigned cp = 0xAC00; cp <= 0xD7A3; ++cp) {
     std::string utf8 = {static_cast<char>(0xE0 | (cp >> 12)), static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
                         static_cast<char>(0x80 | (cp & 0x3F))};
-    std::string cp949 = ToExchangeText(utf8);
-    ASSERT_EQ(cp949.size(), 2u) << cp;
-    if (IsValidUtf8(cp949)) {
-
-      ASSERT_EQ(Cp949ToUtf8(cp949), utf8) << cp;
-      continue;
-    }
-    ASSERT_EQ(FromExchangeText(cp949), utf8) << cp;
+    const std::string written = ToExchangeText(utf8);
+    ASSERT_EQ(FromExchangeText(written), utf8) << cp;
+    std::string cp949;
+    ASSERT_TRUE(Utf8ToCp949(utf8, cp949)) << cp;
+    EXPECT_EQ(written, IsValidUtf8(cp949) ? utf8 : cp949) << cp;
   }
+  EXPECT_EQ(ToExchangeText("징"), "징");
+  EXPECT_EQ(ToExchangeText("징.txt"), "징.txt");
+  EXPECT_EQ(ToExchangeText("징검다리"), "\xC2\xA1\xB0\xCB\xB4\xD9\xB8\xAE");
 }
 
 namespace {

@@ -259,6 +259,29 @@ TEST(PluginManager, SwitchedOffNamesCompareIgnoringCase) {
   EXPECT_EQ(test::ReadFile(data.file("unuseplugin.dat")), "plug_zentrava.so\r\nplug_new.so\r\n");
 }
 
+// A list that exists but cannot be read (here a link to itself, which even
+// root cannot open) is not replaced by the empty list at shutdown; once the
+// user changes that list, it is written.
+TEST(PluginManager, UnreadableListsAreNotOverwrittenWithEmptyOnes) {
+  for (const char* name : {"unuseplugin.dat", "preferpreview.dat"}) {
+    SCOPED_TRACE(name);
+    test::TempDir data;
+    ASSERT_EQ(symlink(name, data.file(name).c_str()), 0);
+    { TPluginManager manager(data.path()); }
+    struct stat st {};
+    ASSERT_EQ(lstat(data.file(name).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+
+    {
+      TPluginManager manager(data.path());
+      manager.SetSwitchedOff("plug_x.so", true);
+      manager.SetPreferPreview("jpg", "viewer", "Viewer");
+    }
+    ASSERT_EQ(lstat(data.file(name).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+  }
+}
+
 TEST(PluginManager, MissingListsStartEmpty) {
   test::TempDir data;
   std::string folder = data.file("not/yet");

@@ -1,54 +1,79 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 
-#include "engine/SeedDownloadList.h"
+#include "engine/DownloadJob.h"
+#include "engine/SeedPartSource.h"
+#include "engine/Tseeddown.h"
 #include "tests/seeds/BlogParts.h"
 #include "tests/support/TestSupport.h"
 
 namespace mirvanel {
 namespace {
 
-class FakeDownloadHost : public SeedDownloadHost {
+// The seed download is the download job over the seed's own addresses; this
+// host records what the transfer view would see.
+class FakeDownloadHost : public DownloadHost {
 public:
   int tries = 3;
-  int existAnswer = kExistOverwrite;
+  int existAnswer = static_cast<int>(ExistAction::Overwrite);
   bool yes = true;
 
   std::vector<std::string> events;  // retries, questions, items and ends, in order
   std::string errorText;
   bool error = false;
+  int errors = 0;
   std::int64_t bytesDone = 0;
 
   bool Terminated() override { return false; }
-  bool WaitSeconds(int) override { return true; }
-  int Tries() override { return tries; }
-  int RetrySeconds() override { return 0; }
-  void SetError(bool e, const std::string& text) override {
-    error = e;
-    errorText = text;
-  }
-  void SetBytesDone(std::int64_t b) override { bytesDone = b; }
-  void ResetSpeed() override {}
-  void NotifyRetry() override { events.push_back("retry: " + errorText); }
-  bool AskYesNo(const std::string& q) override {
-    events.push_back("ask: " + q);
-    return yes;
-  }
-  void OnData(std::uint8_t*, std::int32_t, std::int64_t position) override { bytesDone = position; }
-  SeedPartClient& Client() override { return client; }
-  void StartItem(std::int32_t number, const std::string& name, std::int64_t) override {
-    error = false;
-    events.push_back("item " + std::to_string(number) + ": " + name);
-  }
+  bool Wait(int) override { return true; }
+  PartDownloadSettings Settings() override { return {tries, 0, false, 0}; }
   int AskExists(const std::string& path) override {
     events.push_back("exists: " + std::filesystem::path(path).filename().string());
     return existAnswer;
   }
-  void NotifyFileDone() override { events.push_back(error ? "failed: " + errorText : "done"); }
+  bool AskYesNo(const std::string& q) override {
+    events.push_back("ask: " + q);
+    return yes;
+  }
+  void SetError(bool e, const std::string& text) override {
+    error = e;
+    errorText = text;
+  }
+  void ClearErrorFlag() override { error = false; }
+  void Notice() override {
+    if (!error)
+      events.push_back("done");
+    else
+      events.push_back((errorText.rfind(kSeedRetryLead, 0) == 0 ? "retry: " : "failed: ") + errorText);
+  }
+  void Data(char*, std::size_t, std::int64_t position) override { bytesDone = position; }
+  void Restart(std::int64_t position) override { bytesDone = position; }
+  void SetTotal(int) override {}
+  void BeginItem(int number, const std::string& name, std::int64_t) override {
+    error = false;
+    errorText.clear();
+    events.push_back("item " + std::to_string(number) + ": " + name);
+  }
+  void AddError() override { ++errors; }
+  int ErrorCount() override { return errors; }
+  void SetAutoRemove() override {}
+  bool AutoRemoveSetting() override { return false; }
 
   SeedPartClient client;
 };
+
+// Downloads the seed's files as Tseeddown does; the number of failed files.
+int DownloadSeedFiles(const std::vector<SeedEntry>& files, const std::string& folder, const std::string& single,
+                      FakeDownloadHost& host) {
+  std::vector<DownloadItem> items;
+  for (const SeedEntry& e : files) items.push_back({e.name, e.size, {}, e.parts});
+  SeedPartSource source(host.client);
+  const int before = host.errors;
+  DownloadJob(host, source, kSeedRetryLead).Run(items, folder, single);
+  return host.errors - before;
+}
 
 std::string Bytes(std::size_t n, char seed) {
   std::string s(n, '\0');
@@ -96,7 +121,7 @@ TEST_F(SeedDownloadTest, ResumeRestartsAtThePartInProgress) {
       {"longer than the entry", content.substr(0, 12000) + std::string(9000, '?'), {"HEAD p1", "GET p3"}},
       {"empty", "", {"HEAD p1", "GET p1", "GET p2", "GET p3"}},
   };
-  host.existAnswer = kExistResume;
+  host.existAnswer = static_cast<int>(ExistAction::Resume);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::size_t before = parts.Requests().size();
@@ -118,7 +143,7 @@ TEST_F(SeedDownloadTest, ResumeRestartsAtThePartInProgress) {
 TEST_F(SeedDownloadTest, ResumeOfAOnePartFileStartsOver) {
   SeedEntry one{"one.bin", 6000, 1, 0, {entry.parts[0]}};
   test::WriteFile(folder + "/one.bin", content.substr(0, 3000) + "!!!");
-  host.existAnswer = kExistResume;
+  host.existAnswer = static_cast<int>(ExistAction::Resume);
   EXPECT_EQ(DownloadSeedFiles({one}, folder, "", host), 0);
   EXPECT_TRUE(test::ReadFile(folder + "/one.bin") == content.substr(0, 6000));
   EXPECT_EQ(parts.Requests(), std::vector<std::string>{"GET /attachment/1/p1"});
@@ -126,13 +151,13 @@ TEST_F(SeedDownloadTest, ResumeOfAOnePartFileStartsOver) {
 
 TEST_F(SeedDownloadTest, ResumeWithoutAPartSizeAsksFirst) {
   parts.blog.SetNoContentLength(true);
-  host.existAnswer = kExistResume;
+  host.existAnswer = static_cast<int>(ExistAction::Resume);
   test::WriteFile(Target(), content.substr(0, 7000));
   host.yes = false;
   EXPECT_EQ(DownloadSeedFiles({entry}, folder, "", host), 1);
   EXPECT_EQ(host.events, (std::vector<std::string>{"item 1: movie.avi", "exists: movie.avi",
-                                                   "ask: " + std::string(kResumeQuestionText),
-                                                   "failed: " + std::string(kResumeUnsupportedText)}));
+                                                   "ask: " + std::string(kResumeUnknownQuestion),
+                                                   "failed: " + std::string(kResumeUnsupported)}));
   host.yes = true;
   host.events.clear();
   EXPECT_EQ(DownloadSeedFiles({entry}, folder, "", host), 0);
@@ -167,19 +192,19 @@ TEST_F(SeedDownloadTest, TheFileMustEndAtTheEntrysSize) {
   SeedEntry e = entry;
   e.size = 15001;
   EXPECT_EQ(DownloadSeedFiles({e}, folder, "", host), 1);
-  EXPECT_EQ(host.errorText, kSizeMismatchText);
+  EXPECT_EQ(host.errorText, "받은 파일의 크기(15,000)가 저장된 크기(15,001)와 다릅니다.");
 }
 
 TEST_F(SeedDownloadTest, ExistingTargetsFollowTheAnswer) {
   SeedEntry small{"a.zip", 6000, 1, 0, {entry.parts[0]}};
   test::WriteFile(folder + "/a.zip", "old");
-  host.existAnswer = kExistSkip;
+  host.existAnswer = static_cast<int>(ExistAction::Skip);
   EXPECT_EQ(DownloadSeedFiles({small, entry}, folder, "", host), 0);
   // No report at all for the skipped file.
   EXPECT_EQ(host.events, (std::vector<std::string>{"item 1: a.zip", "exists: a.zip", "item 2: movie.avi", "done"}));
   EXPECT_EQ(test::ReadFile(folder + "/a.zip"), "old");
 
-  host.existAnswer = kExistNewName;
+  host.existAnswer = static_cast<int>(ExistAction::NewName);
   test::WriteFile(folder + "/a[1].zip", "older");
   EXPECT_EQ(DownloadSeedFiles({small}, folder, "", host), 0);
   EXPECT_TRUE(test::ReadFile(folder + "/a[2].zip") == content.substr(0, 6000));
@@ -222,10 +247,29 @@ TEST_F(SeedDownloadTest, TheSingleTargetPathIsUsedOnlyForOneFile) {
   EXPECT_TRUE(test::ReadFile(folder + "/small.bin") == content.substr(12000));
 }
 
-TEST(GroupThousands, GroupsByThree) {
-  for (auto [v, text] : {std::pair<std::int64_t, const char*>{0, "0"}, {999, "999"}, {1000, "1,000"},
-                         {12582912, "12,582,912"}, {-1234, "-1,234"}})
-    EXPECT_EQ(GroupThousands(v), text);
+// Without Content-Length a body cut by a closed connection looks whole to the
+// client; only the part's own length tells. Nothing shifted may stay, and a
+// resume afterwards ends with the file as stored.
+TEST_F(SeedDownloadTest, APartCutWithoutALengthIsNotWhole) {
+  parts.blog.SetNoContentLength(true);
+  std::atomic<bool> cut{true};
+  const std::string first = content.substr(0, 6000);
+  // Serving the first part arms the cut of the next three answers: every try of the second.
+  parts.blog.RegisterHandler("GET", "/cut/p1", [&](testblog::TestBlog& b, const testblog::HttpRequest&,
+                                                   testblog::HttpResponse& rs) {
+    rs.body = first;
+    if (cut) b.CutNextAfter(2500, 3);
+  });
+  SeedEntry e = entry;
+  e.parts[0] = parts.url("/cut/p1");
+  EXPECT_EQ(DownloadSeedFiles({e}, folder, "", host), 1);
+  EXPECT_EQ(host.errorText, "3번 시도하였으나 실패하였습니다.");
+  EXPECT_TRUE(test::ReadFile(Target()) == content.substr(0, 6000));
+
+  cut = false;
+  host.existAnswer = static_cast<int>(ExistAction::Resume);
+  EXPECT_EQ(DownloadSeedFiles({e}, folder, "", host), 0) << host.errorText;
+  EXPECT_TRUE(test::ReadFile(Target()) == content);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "engine/IndexHeader.h"
 #include "engine/SeedFormat.h"
+#include "engine/UploadIndexPost.h"
+#include "platform/TextCodec.h"
 #include "tests/seeds/SeedFixture.h"
 
 namespace mirvanel {
@@ -137,6 +140,33 @@ TEST(SeedFormat, AnEmptySeedIsTheHeaderAlone) {
   SeedContent got;
   EXPECT_EQ(ParseSeed(SeedImage("t", "d", 0).Bytes(), got), "");
   EXPECT_TRUE(got.files.empty());
+}
+
+// The 2,350 syllables of the common Hangul set, each alone and before ".txt":
+// some are code page 949 bytes that are also valid UTF-8 ("징" is C2 A1, "¡"),
+// yet each comes back as written through a seed and an index post's header.
+TEST(SeedFormat, EveryCommonHangulNameReadsBackAsWritten) {
+  std::vector<std::string> names;
+  for (int lead = 0xB0; lead <= 0xC8; ++lead)
+    for (int trail = 0xA1; trail <= 0xFE; ++trail) {
+      const std::string syllable = Cp949ToUtf8(std::string{static_cast<char>(lead), static_cast<char>(trail)});
+      ASSERT_EQ(syllable.size(), 3u);
+      names.push_back(syllable);
+      names.push_back(syllable + ".txt");
+    }
+  ASSERT_EQ(names.size(), 2u * 2350u);
+
+  SeedImage image("", "", static_cast<std::int32_t>(names.size()));
+  for (const std::string& name : names) image.AddFile({name, 1, 1, 0, {"http://blog.example/1.tmp"}});
+  SeedContent got;
+  ASSERT_EQ(ParseSeed(image.Bytes(), got), "");
+  ASSERT_EQ(got.files.size(), names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(got.files[i].name, names[i]) << i;
+
+  for (const std::string& name : names) {
+    const std::string description = UploadIndexPost::Description(5, name, {"http://blog.example/a.tmp"});
+    EXPECT_EQ(ParseIndexHeader(IndexHeaderBytes(description), false).name, name);
+  }
 }
 
 }  // namespace

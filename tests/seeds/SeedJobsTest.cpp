@@ -71,7 +71,7 @@ TEST(Tseeddown, ReportsEachFileAndRetriesAsConfigured) {
   test::TempDir dir;
   test::BlogParts parts;
   JobSettings s;
-  RecordingWindow window(std::map<unsigned, LResult>{{2034, kExistSkip}});
+  RecordingWindow window(std::map<unsigned, LResult>{{2034, static_cast<LResult>(ExistAction::Skip)}});
   test::WriteFile(dir.file("old.bin"), "old");
   Tseeddown job;
   job.SetSettings(&s.config);

@@ -18,6 +18,7 @@ int TransferViewCase(unsigned message) {
     case kMsgDownloadItem: return 2;  // also kMsgStatusText: lParam tells them apart
     case kMsgFileExists: return 3;
     case kMsgQuestion: return 4;
+    case kMsgTransferLog: return 5;
     default: return 0;
   }
 }
@@ -42,6 +43,7 @@ int MainWindowCase(unsigned message) {
 TEST(WindowMessages, EachReceiverSeesDistinctNumbers) {
   EXPECT_EQ(TransferViewCase(2034), 3);
   EXPECT_EQ(TransferViewCase(kMsgStatusText), 2);
+  EXPECT_EQ(TransferViewCase(2027), 5);
   EXPECT_EQ(MainWindowCase(2023), 4);
   EXPECT_EQ(MainWindowCase(kMsgSeedServerPort), 11);
   EXPECT_NE(kMsgStorageNotice, kMsgChooseBlog);

@@ -357,15 +357,18 @@ TEST(TransferRequests, PartAddressesThroughThePostPage) {
     std::string page;
     std::string error;
     std::vector<std::string> list;
+    std::string markup = kMarkup;
   } cases[] = {
       {R"(<img src="/attach/aaaa.tmp"><a href='http://b.example/f/bbbb.tmp'>b</a><a href="files/cccc.tmp">c</a>)",
        "",
        {"/attach/aaaa.tmp", "http://b.example/f/bbbb.tmp", "/entry/files/cccc.tmp"}},
       {R"(<img src="/attach/aaaa.tmp"><a href="files/cccc.tmp">c</a>)", "파일주소를 찾을수 없습니다.", {}},
+      // A page in code page 949 is read as the account's lookup reads it.
+      {"<img src=\"/attach/\xBB\xE7\xC1\xF8.jpg\">", "", {"/attach/사진.jpg"}, "<b>1</b>[##_1C|사진.jpg||_##]"},
   };
   for (const auto& c : cases) {
     PostServer blog;
-    blog.description = Escaped(std::string("<value>X</value><br>") + kMarkup);
+    blog.description = Escaped(std::string("<value>X</value><br>") + c.markup);
     blog.page = c.page;
     Env env;
     std::vector<std::string> list;

@@ -34,9 +34,9 @@ public:
   std::map<std::string, std::vector<std::string>> posts;  // postid -> part addresses
   std::string postFault;
 
-  std::string GetPartAddresses(const std::string& postid, std::vector<std::string>& list, bool& fromList) override {
+  std::string GetPartAddresses(const DownloadItem& file, std::vector<std::string>& list, bool& fromList) override {
     if (!postFault.empty()) return postFault;
-    list = posts[postid];
+    list = posts[file.postid];
     fromList = true;
     return {};
   }

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "engine/PartDownload.h"
+#include "engine/PartLengths.h"
 #include "engine/TransferTexts.h"
 #include "tests/support/TestSupport.h"
 #include "tests/updown/DownloadFakes.h"
@@ -260,6 +261,48 @@ TEST(DownloadName, CleaningAndRefusal) {
   std::string clean;
   EXPECT_EQ(PartDownload::CleanFileName(std::string("a\0b", 3), clean), true);
   EXPECT_EQ(clean, "ab");
+}
+
+}  // namespace
+}  // namespace mirvanel
+
+namespace mirvanel {
+namespace {
+
+TEST(PartLengths, EveryPartButTheLastIsAsLongAsTheFirst) {
+  struct Case {
+    std::int64_t size;
+    std::size_t count;
+    std::int64_t partSize;
+    bool fits;
+  } cases[] = {
+      {10, 1, 10, true},  {10, 1, 9, false},     {25, 3, 10, true},  {25, 3, 9, true},   {25, 3, 12, true},
+      {25, 3, 13, false}, {25, 3, 8, false},     {24, 3, 12, false}, {30, 3, 10, true},  {25, 3, 0, false},
+      {25, 3, -1, false}, {0, 1, 0, false},      {1, 2, 1, false},   {3145723, 3, 1048576, true},
+  };
+  for (const Case& c : cases) {
+    PartLengths lengths(c.size, c.count);
+    EXPECT_EQ(lengths.Fits(c.partSize), c.fits) << c.size << " " << c.count << " " << c.partSize;
+  }
+
+  // Unknown split: the first whole part teaches it; then every length is fixed.
+  PartLengths lengths(25, 3);
+  EXPECT_EQ(lengths.Expected(0), -1);
+  EXPECT_FALSE(lengths.Accept(0, 8));  // three parts of 8 cannot hold 25 bytes
+  EXPECT_TRUE(lengths.Accept(0, 10));
+  EXPECT_FALSE(lengths.Accept(1, 9));  // cut short
+  EXPECT_TRUE(lengths.Accept(1, 10));
+  EXPECT_FALSE(lengths.Accept(2, 10));
+  EXPECT_TRUE(lengths.Accept(2, 5));
+  // A resume that starts at the last part learns the split from it.
+  PartLengths last(25, 3);
+  EXPECT_FALSE(last.Accept(2, 4));  // 21 bytes do not split into two equal parts
+  EXPECT_TRUE(last.Accept(2, 5));
+  EXPECT_EQ(last.Expected(0), 10);
+  // One part is the whole file.
+  PartLengths one(7, 1);
+  EXPECT_EQ(one.Expected(0), 7);
+  EXPECT_FALSE(one.Accept(0, 6));
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 // Upload and download jobs against the loopback test blog, end to end.
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -17,6 +20,7 @@
 #include "engine/TSimpleConfig.h"
 #include "engine/TransferTexts.h"
 #include "engine/Tdownload.h"
+#include "engine/Tseeddown.h"
 #include "engine/Tupload.h"
 #include "engine/Txmlrpc.h"
 #include "engine/UploadJob.h"
@@ -65,6 +69,7 @@ protected:
         questions_.push_back(reinterpret_cast<const char*>(lParam));
         return yes_;
       }
+      if (message == kMsgTransferLog) logs_.push_back(reinterpret_cast<const char*>(lParam));
       seen_.push_back({message, reinterpret_cast<Ttransbase*>(job)->Record().Snapshot(), FileLength(downloadTarget_)});
       if (onNotice_) onNotice_();
       return 0;
@@ -86,6 +91,7 @@ protected:
     job.Start();
     job.Join();
     uploading_ = nullptr;
+    std::lock_guard cancelled(cancelling_);  // a cancel from the blog's thread has returned
     std::vector<std::string> ids;
     std::lock_guard lock(mutex_);
     for (const auto& s : seen_)
@@ -96,13 +102,25 @@ protected:
   void Download(const std::string& postid, const std::string& name, std::int64_t size,
                 std::function<void(Tdownload&)> setup = {}) {
     Tdownload job(Account());
-    job.SetSettings(&settings_);
-    job.SetTarget(target_);
     Tfilerec file;
     file.filename = name;
     file.size = size;
     file.postid = postid;
     job.AddFile(file);
+    Run(job, name, setup);
+  }
+
+  // The same file fetched as a seed lists it: straight from its parts.
+  void SeedDownload(const std::vector<std::string>& parts, const std::string& name, std::int64_t size) {
+    Tseeddown job;
+    job.AddSeedFile({name, size, static_cast<std::int32_t>(parts.size()), 0, parts});
+    Run(job, name, {});
+  }
+
+  // Runs a download job (a seed download is one too) of one file into the test folder.
+  void Run(Tdownload& job, const std::string& name, const std::function<void(Tdownload&)>& setup) {
+    job.SetSettings(&settings_);
+    job.SetTarget(target_);
     job.SetTargetFolder(dir_.path());
     downloadTarget_ = dir_.file(name);
     if (setup) setup(job);
@@ -110,6 +128,17 @@ protected:
     job.Start();
     job.Join();
     downloading_ = nullptr;
+    errorCount_ = job.ErrorCount();
+    std::lock_guard cancelled(cancelling_);  // a cancel from the blog's thread has returned
+  }
+
+  // The addresses of every media object, in the order they were stored.
+  std::vector<std::string> MediaUrls() {
+    std::vector<std::string> urls;
+    blog_.WithState([&](BlogState& s) {
+      for (const auto& [id, m] : s.media) urls.push_back(m.url);
+    });
+    return urls;
   }
 
   std::vector<Seen> SeenOf(unsigned message) {
@@ -149,12 +178,15 @@ protected:
   std::mutex mutex_;
   std::vector<Seen> seen_;
   std::vector<std::string> questions_;
+  std::vector<std::string> logs_;  // 2027
   std::function<void()> onNotice_;
   LResult existAnswer_ = 0;
   LResult yes_ = 1;
   std::string downloadTarget_;
   std::atomic<Tupload*> uploading_{nullptr};
   std::atomic<Tdownload*> downloading_{nullptr};
+  int errorCount_ = 0;
+  std::mutex cancelling_;  // held by a cancel from the blog's thread
 };
 
 // The index posts as the blog lists them: title and unscrambled header.
@@ -262,6 +294,122 @@ TEST_F(EndToEnd, DownloadRetriesFailedAndCutRepliesWithoutLeavingBytes) {
   }
 }
 
+// Without Content-Length a body cut by a closed connection looks whole to the
+// client; only the part's own length tells. Nothing shifted may stay, and a
+// resume afterwards ends with the file as stored.
+TEST_F(EndToEnd, APartCutWithoutALengthIsNotWhole) {
+  const std::string path = dir_.file("f.bin");
+  test::WriteFile(path, test::PatternBytes(3 * kSplit - 5));
+  const auto ids = Upload({path});
+  ASSERT_EQ(ids.size(), 1u);
+  blog_.SetNoContentLength(true);
+  std::atomic<bool> cut{true};
+  // Serving the first part arms the cut of the next three answers: every try of the second.
+  WrapMedia(1, [this, &cut] {
+    if (cut) blog_.CutNextAfter(kSplit / 2, 3);
+  });
+  ClearSeen();
+  Download(ids[0], "back.bin", 3 * kSplit - 5);
+  const auto notices = SeenOf(kMsgDownloadItem);
+  ASSERT_FALSE(notices.empty());
+  EXPECT_TRUE(notices.back().record.error);
+  EXPECT_EQ(notices.back().record.errorText, GaveUpText(3));
+  EXPECT_TRUE(test::ReadFile(dir_.file("back.bin")) == test::ReadFile(path).substr(0, kSplit));
+
+  cut = false;
+  existAnswer_ = 3;
+  ClearSeen();
+  Download(ids[0], "back.bin", 3 * kSplit - 5);
+  EXPECT_TRUE(test::ReadFile(dir_.file("back.bin")) == test::ReadFile(path));
+  EXPECT_FALSE(SeenOf(kMsgDownloadItem).back().record.error);
+}
+
+// A stored file and the same file in a seed are fetched by one flow: every
+// case ends the same way, with the same text, whichever job runs it.
+TEST_F(EndToEnd, StoredFileAndSeedDownloadsEndAlike) {
+  const std::int64_t size = 2 * kSplit + 100;
+  const std::string path = dir_.file("f.bin");
+  test::WriteFile(path, test::PatternBytes(size));
+  const std::string bytes = test::ReadFile(path);
+  const auto ids = Upload({path});
+  ASSERT_EQ(ids.size(), 1u);
+  const std::vector<std::string> parts = MediaUrls();
+  ASSERT_EQ(parts.size(), 3u);
+
+  struct Outcome {
+    bool error;
+    std::string text;
+    int errors;
+    std::size_t notices;
+    bool whole;  // the target holds the stored bytes
+    bool operator==(const Outcome&) const = default;
+  };
+  struct Case {
+    const char* what;
+    std::string name;
+    std::int64_t size;
+    std::function<void()> arrange;  // before the job starts
+    std::function<void()> undo;
+    Outcome expected;
+  };
+  auto fsizeLimit = [](rlim_t bytes) {
+    struct rlimit limit {};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  };
+  std::signal(SIGXFSZ, SIG_IGN);
+  const Case cases[] = {
+      {"whole", "a.bin", size, {}, {}, {false, "", 0, 1, true}},
+      {"stored size wrong", "a.bin", size + 1, {}, {},
+       {true, "받은 파일의 크기(" + FormatThousands(size) + ")가 저장된 크기(" + FormatThousands(size + 1) + ")와 다릅니다.",
+        1, 1, false}},
+      {"bad name", "..", size, {}, {}, {true, kBadFileName, 1, 1, false}},
+      // A write error (here: over the file size limit) ends the file at once, untried again.
+      {"write error", "a.bin", size, [&] { fsizeLimit(kSplit + kSplit / 2); }, [&] { fsizeLimit(RLIM_INFINITY); },
+       {true, dir_.file("a.bin") + " 파일에 쓸 수 없습니다. (" + std::strerror(EFBIG) + ")", 1, 1, false}},
+      // Cancelled while the second part is asked for: reported as cancelled, no failure counted.
+      {"cancel", "a.bin", size,
+       [&] {
+         WrapMedia(2, [this] {
+           // A hard cancel ends the job at once: the job stays until this call returns.
+           std::lock_guard cancelling(cancelling_);
+           if (Tdownload* job = downloading_.load()) job->Cancel(false);
+         });
+       },
+       [&] { WrapMedia(2, {}); }, {true, kDownloadCancelled, 0, 1, false}},
+      // Two whole parts and a bit on disk: only the last part is fetched again.
+      {"resume", "a.bin", size,
+       [&] {
+         test::WriteFile(dir_.file("a.bin"), bytes.substr(0, 2 * kSplit) + "xyz");
+         existAnswer_ = 3;
+       },
+       [&] { existAnswer_ = 0; }, {false, "", 0, 1, true}},
+  };
+  for (const Case& c : cases) {
+    for (bool seed : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (seed ? " (seed)" : " (stored file)"));
+      std::filesystem::remove(dir_.file("a.bin"));
+      ClearSeen();
+      if (c.arrange) c.arrange();
+      if (seed)
+        SeedDownload(parts, c.name, c.size);
+      else
+        Download(ids[0], c.name, c.size);
+      if (c.undo) c.undo();
+      const auto notices = SeenOf(kMsgDownloadItem);
+      ASSERT_FALSE(notices.empty());
+      const Outcome got{notices.back().record.error, notices.back().record.errorText, errorCount_, notices.size(),
+                        test::ReadFile(dir_.file("a.bin")) == bytes};
+      EXPECT_EQ(got.error, c.expected.error);
+      EXPECT_EQ(got.text, c.expected.text);
+      EXPECT_EQ(got.errors, c.expected.errors);
+      EXPECT_EQ(got.notices, c.expected.notices);
+      EXPECT_EQ(got.whole, c.expected.whole);
+    }
+  }
+}
+
 TEST_F(EndToEnd, ExistingTargetActions) {
   const std::string path = dir_.file("f.bin");
   const std::string bytes = test::PatternBytes(kSplit + 3);
@@ -364,16 +512,92 @@ TEST_F(EndToEnd, UploadMarkOnTheStoragePost) {
   });
 }
 
-TEST_F(EndToEnd, CategoryRefusedFailsTheFile) {
+// The row of a stored file names its index post: an answer that is no post id
+// fails the file (so no row is made) instead of naming post "0".
+TEST_F(EndToEnd, AnIndexPostAnswerWithoutAnIdFailsTheFile) {
   const std::string path = dir_.file("f.bin");
   test::WriteFile(path, test::PatternBytes(10));
-  blog_.RegisterMethod("mt.setPostCategories", [](TestBlog&, BlogState&, const std::vector<testblog::XmlRpcValue>&)
-                           -> testblog::XmlRpcValue { throw testblog::XmlRpcFault{404, "no such category"}; });
-  EXPECT_TRUE(Upload({path}).empty());
-  const auto notices = SeenOf(kMsgUploadDone);
-  ASSERT_EQ(notices.size(), 1u);
-  EXPECT_EQ(notices[0].record.errorText, "(404) no such category");
-  EXPECT_FALSE(notices[0].record.postId.empty());  // the post exists; the view may show it
+  const struct {
+    const char* what;
+    testblog::XmlRpcValue answer;
+    bool stored;
+  } cases[] = {
+      {"false", testblog::XmlRpcValue::Bool(false), false},
+      {"an empty text", testblog::XmlRpcValue::Str(""), false},
+      {"a struct", testblog::XmlRpcValue::Obj().Set("postid", testblog::XmlRpcValue::Str("7")), false},
+      {"a number", testblog::XmlRpcValue::Int(7), true},
+      {"a text", testblog::XmlRpcValue::Str("7"), true},
+  };
+  blog_.RegisterMethod("mt.setPostCategories", [](TestBlog&, BlogState&, const std::vector<testblog::XmlRpcValue>&) {
+    return testblog::XmlRpcValue::Bool(true);
+  });
+  for (const auto& c : cases) {
+    ClearSeen();
+    blog_.RegisterMethod("metaWeblog.newPost", [&c](TestBlog&, BlogState&, const std::vector<testblog::XmlRpcValue>&) {
+      return c.answer;
+    });
+    EXPECT_EQ(Upload({path}).size(), c.stored ? 1u : 0u) << c.what;
+    const auto notices = SeenOf(kMsgUploadDone);
+    ASSERT_EQ(notices.size(), 1u) << c.what;
+    EXPECT_EQ(notices[0].record.error, !c.stored) << c.what;
+    EXPECT_EQ(notices[0].record.errorText, c.stored ? "" : kNoPostId) << c.what;
+    EXPECT_EQ(notices[0].record.postId, c.stored ? "7" : "") << c.what;
+  }
+}
+
+// The transfer view cancels hard: the mark this job wrote must go all the same.
+TEST_F(EndToEnd, ACancelledUploadLeavesNoMark) {
+  const std::string path = dir_.file("f.bin");
+  test::WriteFile(path, test::PatternBytes(3 * kSplit));
+  for (bool soft : {false, true}) {
+    SCOPED_TRACE(soft ? "soft" : "hard");
+    const std::string place = AddPlace(blog_, "<created>2026-12-01 10:00:00</created>");
+    std::string markDuringUpload;
+    int stored = 0;
+    blog_.RegisterMethod("metaWeblog.newMediaObject", [&](TestBlog& blog, BlogState& s,
+                                                          const std::vector<testblog::XmlRpcValue>& p) {
+      markDuringUpload = s.FindPost(place)->description;
+      // A hard cancel ends the job at once: the job stays until this call returns.
+      std::lock_guard cancelling(cancelling_);
+      if (++stored == 1 && uploading_.load()) uploading_.load()->Cancel(soft);
+      return testblog::XmlRpcValue::Obj().Set(
+          "url", testblog::XmlRpcValue::Str(blog.StoreMedia(s, "p.tmp", p[3].Member("bits")->text).url));
+    });
+    EXPECT_TRUE(Upload({path}, [&](Tupload& job) { job.SetPlacePostId(place); }).empty());
+    EXPECT_EQ(stored, 1);
+    EXPECT_NE(markDuringUpload.find("<lastupload>시작시간:"), std::string::npos);
+    blog_.WithState([&](BlogState& s) {
+      EXPECT_EQ(s.FindPost(place)->description, "<created>2026-12-01 10:00:00</created><lastupload></lastupload>");
+    });
+  }
+}
+
+// The index post and its parts exist: the file is stored whatever the blog
+// answers about its folder, and the answer is a log line under the row.
+TEST_F(EndToEnd, CategoryRefusedStillStoresTheFile) {
+  const std::string path = dir_.file("f.bin");
+  test::WriteFile(path, test::PatternBytes(10));
+  const struct {
+    const char* what;
+    std::function<testblog::XmlRpcValue()> answer;
+    const char* log;
+  } cases[] = {
+      {"fault", []() -> testblog::XmlRpcValue { throw testblog::XmlRpcFault{404, "no such category"}; },
+       "(404) no such category"},
+      {"false", [] { return testblog::XmlRpcValue::Bool(false); }, "블로그가 요청을 받아들이지 않았습니다."},
+  };
+  for (const auto& c : cases) {
+    ClearSeen();
+    logs_.clear();
+    blog_.RegisterMethod("mt.setPostCategories",
+                         [&c](TestBlog&, BlogState&, const std::vector<testblog::XmlRpcValue>&) { return c.answer(); });
+    EXPECT_EQ(Upload({path}).size(), 1u) << c.what;
+    const auto notices = SeenOf(kMsgUploadDone);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_FALSE(notices[0].record.error) << c.what;
+    EXPECT_FALSE(notices[0].record.postId.empty());
+    EXPECT_EQ(logs_, std::vector<std::string>{std::string(kCategoryNotSet) + " " + c.log}) << c.what;
+  }
 }
 
 TEST_F(EndToEnd, CancelBetweenParts) {

@@ -78,6 +78,7 @@ public:
     markWrites.push_back(value);
     return {};
   }
+  std::string ClearMark() override { return WriteMark(""); }
 };
 
 struct Item {
@@ -92,6 +93,7 @@ public:
   int errors = 0, waits = 0;
   std::vector<std::string> questions;
   std::vector<Item> notices;  // the record at each 2024
+  std::vector<std::string> logs;  // 2027
   Item record;
   std::function<void(int parts)> onPart;
 
@@ -106,6 +108,7 @@ public:
     return yes;
   }
   void Notice() override { notices.push_back(record); }
+  void Log(const std::string& text) override { logs.push_back(text); }
   void AddError() override { ++errors; }
   int ErrorCount() override { return errors; }
   void SetAutoRemove() override { autoRemove = true; }
@@ -222,14 +225,16 @@ TEST_F(Upload, FileGrowingDuringUploadFailsWithoutRetrying) {
   EXPECT_EQ(host_.waits, 0);
 }
 
-TEST_F(Upload, CategoryRefusedFailsTheFileButKeepsItsPost) {
+// The parts and the index post exist: the file is stored (and gets its row);
+// the refusal is a log line under it.
+TEST_F(Upload, CategoryRefusedStillStoresTheFile) {
   channel_.categoryFault = "(403) no such category";
   Run({Make("f.bin", 10)});
   ASSERT_EQ(host_.notices.size(), 1u);
-  EXPECT_TRUE(host_.notices[0].error);
-  EXPECT_EQ(host_.notices[0].errorText, "(403) no such category");
+  EXPECT_FALSE(host_.notices[0].error);
   EXPECT_EQ(host_.notices[0].postId, "101");
-  EXPECT_EQ(host_.errors, 1);
+  EXPECT_EQ(host_.errors, 0);
+  EXPECT_EQ(host_.logs, std::vector<std::string>{std::string(kCategoryNotSet) + " (403) no such category"});
 }
 
 TEST_F(Upload, IndexPostFaultAndMissingId) {

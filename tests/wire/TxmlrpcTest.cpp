@@ -224,7 +224,7 @@ TEST(Txmlrpc, GetPostReply) {
   x.ParseResponse(Reply("get_post.xml"), Txmlrpc::kStructMode);
   EXPECT_FALSE(x.Fault());
   ASSERT_EQ(x.Groups().size(), 1u);  // the nested struct's members fall into the post's group
-  EXPECT_EQ(x.GetValue("TITLE"), "a <b> title");  // &amp;lt; still reads "<"
+  EXPECT_EQ(x.GetValue("TITLE"), "a &lt;b&gt; title");  // &amp;lt; is the text "&lt;"
   EXPECT_EQ(x.GetValue("description"), "[::FILES::]<a href=\"x\">part</a>");
   EXPECT_EQ(x.GetValue("link"), "http://blog.example/17");  // untyped value: a string
   EXPECT_EQ(x.GetValue("categories"), "First");             // only the first element
@@ -232,6 +232,61 @@ TEST(Txmlrpc, GetPostReply) {
   EXPECT_EQ(x.GetValue("inner"), "5");
   EXPECT_EQ(x.Groups()[0].back().type, kXmlInt);
   EXPECT_EQ(x.GetValue("missing"), "");
+}
+
+// Custom fields come as an array of structs inside the post: still one group,
+// so every member of the post can be found.
+TEST(Txmlrpc, StructsInsideThePostStayInItsGroup) {
+  Txmlrpc x;
+  x.ParseResponse(Reply("get_post_custom_fields.xml"), Txmlrpc::kStructMode);
+  ASSERT_FALSE(x.Fault());
+  ASSERT_EQ(x.Groups().size(), 1u);
+  EXPECT_EQ(x.GetValue("postid"), "88");
+  EXPECT_EQ(x.GetValue("description"), "<value>ABC</value><br><filelink>aHR0cDovL2EvMQ==|</filelink>");
+  EXPECT_EQ(x.GetValue("link"), "http://blog.example/?p=88");
+  EXPECT_EQ(x.GetValue("key"), "_edit_lock");
+
+  // A list of such posts: one group per post, however many structs each holds.
+  std::string post = Reply("get_post_custom_fields.xml");
+  const size_t from = post.find("<struct>");
+  const size_t to = post.rfind("</struct>") + 9;
+  const std::string one = "<value>" + post.substr(from, to - from) + "</value>";
+  x.ParseResponse("<methodResponse><params><param><value><array><data>" + one + one + one +
+                      "</data></array></value></param></params></methodResponse>",
+                  Txmlrpc::kStructMode);
+  ASSERT_FALSE(x.Fault());
+  ASSERT_EQ(x.Groups().size(), 3u);
+  for (const auto& group : x.Groups()) EXPECT_EQ(group.size(), 13u);
+}
+
+// The XML reader decodes entities; the value is what the XML says, decoded
+// exactly once, typed or untyped, compact or pretty-printed.
+TEST(Txmlrpc, ValuesAreDecodedExactlyOnce) {
+  struct Case {
+    const char* xml;
+    const char* value;
+  } cases[] = {
+      {"a&amp;lt;b &amp;amp; c", "a&lt;b &amp; c"},
+      {"&lt;filelink&gt;", "<filelink>"},
+      {"caf&#233;", "caf\xc3\xa9"},
+      {"&amp;#233;", "&#233;"},
+      {"&amp;quot;&amp;nbsp;", "&quot;&nbsp;"},
+      {"x &gt; y", "x > y"},
+  };
+  for (const Case& c : cases) {
+    const std::string x = c.xml;
+    for (const std::string& value : {"<string>" + x + "</string>", x, "\n  <string>" + x + "</string>\n  "}) {
+      Txmlrpc codec;
+      codec.ParseResponse("<methodResponse><params><param><value><struct><member><name>v</name><value>" + value +
+                              "</value></member></struct></value></param></params></methodResponse>",
+                          Txmlrpc::kStructMode);
+      ASSERT_FALSE(codec.Fault()) << value;
+      EXPECT_EQ(codec.GetValue("v"), c.value) << value;
+      codec.ParseResponse("<methodResponse><params><param><value>" + value + "</value></param></params></methodResponse>",
+                          Txmlrpc::kParamMode);
+      EXPECT_EQ(codec.GetValue(""), c.value) << "parameter mode: " << value;
+    }
+  }
 }
 
 TEST(Txmlrpc, ParameterModeReplies) {
@@ -248,6 +303,32 @@ TEST(Txmlrpc, ParameterModeReplies) {
     EXPECT_EQ(x.GetValue(""), c.first) << c.file;
     EXPECT_EQ(x.Groups()[0][0].type, kXmlString) << c.file;
   }
+}
+
+TEST(Txmlrpc, TheFirstParametersKindIsKnown) {
+  struct Case {
+    const char* value;
+    const char* type;
+  } cases[] = {
+      {"<array><data></data></array>", "array"},
+      {"<array/>", "array"},
+      {"\n  <boolean>0</boolean>\n", "boolean"},
+      {"no posts", "string"},
+      {"", "string"},
+      {"<struct><member><name>a</name><value><array><data/></array></value></member></struct>", "struct"},
+  };
+  for (const Case& c : cases) {
+    for (int mode : {Txmlrpc::kStructMode, Txmlrpc::kParamMode}) {
+      Txmlrpc x;
+      x.ParseResponse(std::string("<methodResponse><params><param><value>") + c.value +
+                          "</value></param></params></methodResponse>",
+                      mode);
+      EXPECT_EQ(x.FirstParamType(), c.type) << c.value;
+    }
+  }
+  Txmlrpc x;
+  x.ParseResponse(Reply("fault.xml"), Txmlrpc::kStructMode);
+  EXPECT_EQ(x.FirstParamType(), "");
 }
 
 TEST(Txmlrpc, FaultsAndNonRepliesGiveTheirText) {
@@ -316,7 +397,7 @@ TEST(Txmlrpc, OddValues) {
       {"spaced", "  kept  "},   // whitespace beside the typed child is not part of it
       {"spacedEmpty", ""},      // nor beside an empty one: the value is not bare text
       {"entity", "ab"},         // a declared entity is never expanded
-      {"bare", "plain & text"},
+      {"bare", "plain &amp; text"},
       {"base64", ""},
       {"double", ""},
       {"ci", "upper"},
@@ -376,7 +457,7 @@ TEST(Txmlrpc, InstancesOnSeveralThreadsDoNotMeet) {
       title = x.GetValue("title");
     });
   for (auto& t : threads) t.join();
-  for (const auto& title : titles) EXPECT_EQ(title, "a <b> title");
+  for (const auto& title : titles) EXPECT_EQ(title, "a &lt;b&gt; title");
 }
 
 TEST(Txmlrpc, XmlDecodeEntities) {
