@@ -2,6 +2,7 @@
 // registry store and seeds are small files that must never be left half written.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <sys/types.h>
 
@@ -17,5 +18,10 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, bool missingIsEm
 // Temporary files of this target that a killed process left (regular files
 // "<name>.XXXXXX" older than five minutes) are removed first.
 bool WriteFileAtomic(const std::string& path, const std::string& bytes, mode_t mode = 0600);
+
+
+// Writes every byte to an open descriptor, going on after interruptions and
+// partial writes; false on any error.
+bool WriteAll(int fd, const char* data, std::size_t length);
 
 }  // namespace mirvanel

@@ -30,8 +30,9 @@ protected:
     Tfilerec r;
     r.filename = name;
     r.size = 10;
-    r.categoryid = "0";
-    r.postid = "7";
+    // Literals assigned here trip a false -Wrestrict in GCC 12.
+    r.categoryid = std::string("0");
+    r.postid = std::string("7");
     r.rcount = 1;
     return r;
   }

@@ -1,4 +1,4 @@
-// The plug-in's prompts for tests: errors are recorded, file choices are
+// The plug-in's prompts for tests: errors and information are recorded, file choices are
 // answered from a queue (empty = cancelled).
 #pragma once
 
@@ -12,9 +12,11 @@ namespace mirvanel::test {
 class QueuedPrompts final : public fennimo::PromptSeam {
 public:
   QStringList errors;
+  QStringList informations;
   QStringList choices;
 
   void ShowError(QWidget*, const QString& text) override { errors << text; }
+  void ShowInformation(QWidget*, const QString& text) override { informations << text; }
   QString ChooseProgram(QWidget*, const QString&) override { return choices.isEmpty() ? QString() : choices.takeFirst(); }
 };
 

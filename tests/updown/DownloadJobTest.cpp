@@ -18,7 +18,7 @@ protected:
     const std::string address = "http://p/" + postid;
     source_.parts[address] = bytes;
     source_.posts[postid] = {address};
-    return {name, static_cast<std::int64_t>(bytes.size()), postid};
+    return {name, static_cast<std::int64_t>(bytes.size()), postid, {}};
   }
   test::TempDir dir_;
   FakeSource source_;

@@ -30,15 +30,19 @@ std::string JSConvert::NumberText(double value) {
   return mantissa + "E" + (negative ? "-" : "") + exp;
 }
 
+// The whole text, NUL characters included: a text cut at its first NUL
+// would pass a check the rest of it fails.
 std::string JSConvert::StringText(JSContext* cx, JSString* str) {
   if (!str) return {};
   JS::RootedString s(cx, str);
-  JS::UniqueChars chars = JS_EncodeStringToUTF8(cx, s);
-  if (!chars) {
+  JSLinearString* linear = JS_EnsureLinearString(cx, s);
+  if (!linear) {
     JS_ClearPendingException(cx);
     return {};
   }
-  return chars.get();
+  std::string out(JS::GetDeflatedUTF8StringLength(linear), '\0');
+  out.resize(JS::DeflateStringToUTF8Buffer(linear, mozilla::Span<char>(out.data(), out.size())));
+  return out;
 }
 
 std::string JSConvert::ToText(JSContext* cx, JS::HandleValue value) {

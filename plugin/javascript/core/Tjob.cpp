@@ -20,7 +20,10 @@ Tjob::Tjob(std::shared_ptr<MessageTarget> window, std::string scriptText, std::s
     : window_(std::move(window)),
       scriptText_(std::move(scriptText)),
       fileName_(std::move(fileName)),
-      setup_(std::move(setup)) {}
+      setup_(std::move(setup)) {
+  // The blog object asks the host only where the host lives.
+  blog_.SetMainThreadCall([this](const std::function<void()>& call) { runOnWindowThread(call); });
+}
 
 Tjob::~Tjob() {
   Stop();

@@ -11,6 +11,11 @@ void QtPrompts::ShowError(QWidget* owner, const QString& text) {
   box.exec();
 }
 
+void QtPrompts::ShowInformation(QWidget* owner, const QString& text) {
+  QMessageBox box(QMessageBox::Information, QString(), text, QMessageBox::Ok, owner);
+  box.exec();
+}
+
 QString QtPrompts::ChooseProgram(QWidget* owner, const QString& folder) {
   // Programs here carry no extension: the dialog lists every file and only
   // an executable one is taken.

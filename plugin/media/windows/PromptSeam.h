@@ -12,6 +12,8 @@ public:
   virtual ~PromptSeam() = default;
   // A modal error box with an OK button.
   virtual void ShowError(QWidget* owner, const QString& text) = 0;
+  // A modal information box with an OK button.
+  virtual void ShowInformation(QWidget* owner, const QString& text) = 0;
   // An executable file, or "" when the user cancels.
   virtual QString ChooseProgram(QWidget* owner, const QString& folder) = 0;
 };
@@ -19,6 +21,7 @@ public:
 class QtPrompts final : public PromptSeam {
 public:
   void ShowError(QWidget* owner, const QString& text) override;
+  void ShowInformation(QWidget* owner, const QString& text) override;
   QString ChooseProgram(QWidget* owner, const QString& folder) override;
 };
 

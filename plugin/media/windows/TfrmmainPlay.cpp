@@ -11,7 +11,7 @@
 #include "common/TextHelpers.h"
 #include "plugin/media/core/FileKind.h"
 #include "plugin/media/windows/FennimoContext.h"
-#include "plugin/media/windows/HostBalloon.h"
+#include "plugin/media/windows/PreviewStep.h"
 #include "plugin/media/windows/Tfrmequal.h"
 
 namespace mirvanel::fennimo {
@@ -96,20 +96,7 @@ void Tfrmmain::VolumeChanged() {
   if (library_ && current_.channel) library_->ChannelSetAttributes(current_.channel, 0, trackBar2_->value(), 0);
 }
 
-void Tfrmmain::Step(int direction) {
-  IPluginHost_V1* host = context_.host;
-  if (!host) return;
-  std::int32_t count = host->GetFileCount();
-  std::int32_t current = host->GetCurrentIndex();
-  for (std::int32_t i = current + direction; i >= 0 && i < count; i += direction) {
-    TListFileRec record{};
-    if (host->GetListFile(i, &record) != 0) continue;
-    if (!ExtensionInList(ExtractFileExt(RecordText(record.filename)), context_.settings.previewMusic)) continue;
-    host->SelectAndPreview("plug_fennimo", i);
-    return;
-  }
-  ShowHostBalloon(host, direction > 0 ? "마지막입니다." : "처음입니다.", "알림", this, 3000, kBalloonInformation);
-}
+void Tfrmmain::Step(int direction) { StepPreview(context_.host, context_.settings.previewMusic, direction, this); }
 
 void Tfrmmain::Next() { Step(1); }
 void Tfrmmain::Previous() { Step(-1); }

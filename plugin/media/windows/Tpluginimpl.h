@@ -16,6 +16,7 @@
 
 namespace mirvanel::fennimo {
 
+class Tfrmimage;
 class Tfrmmain;
 
 struct TpluginimplOptions {
@@ -66,6 +67,7 @@ public:
   TFileKind GetFileKind(const std::string& fileName) const;
   const FennimoContext& Context() const { return context_; }
   Tfrmmain* PlayerWindow() const;
+  Tfrmimage* PictureWindow() const;
 
 private:
   explicit Tpluginimpl(TpluginimplOptions options);
@@ -95,6 +97,7 @@ private:
   FennimoContext context_;
   std::vector<std::unique_ptr<TPluginCommand>> commands_;
   QPointer<Tfrmmain> player_;
+  QPointer<Tfrmimage> picture_;
   QMenu* fileListMenu_ = nullptr;
   QMenu* pluginMenu_ = nullptr;
   std::int32_t previewMode_ = 0;

@@ -1,0 +1,13 @@
+// Colours are stored as the settings file has always kept them: blue, green
+// and red bytes from high to low ($00BBGGRR).
+#pragma once
+
+#include <cstdint>
+
+#include <QColor>
+
+namespace mirvanel {
+
+QColor BgrColor(std::int32_t value);
+
+}  // namespace mirvanel

@@ -1,0 +1,74 @@
+// The jobs' messages to the transfer view. The sending job waits in its
+// message until the handler returns, so its record is read safely here.
+#include <QApplication>
+#include <QFile>
+#include <QTreeView>
+
+#include "client/dialogs/MessageBoxes.h"
+#include "client/dialogs/Tfrmexist.h"
+#include "client/transfer/Tframetrans.h"
+#include "client/transfer/TransferRowTexts.h"
+#include "engine/Tupload.h"
+
+namespace mirvanel {
+
+void Tframetrans::AddLog(const Ttransbase* job, const QString& text, std::uint8_t kind) {
+  TransferModel::Row* row = model_->FindByJob(job);
+  if (!row) return;
+  model_->AddLine(row, text, kind);
+  const QModelIndex parent = model_->RowIndex(row);
+  // A log line reads across the whole row.
+  vsttrans_->setFirstColumnSpanned(static_cast<int>(row->log.size()) - 1, parent, true);
+  if (settings_.c_tranexpandlog.load()) vsttrans_->expand(parent);
+}
+
+int Tframetrans::AskFileExists(const QString& path) {
+  QWidget* top = window();
+  if (top->isMinimized()) top->showNormal();
+  top->raise();
+  top->activateWindow();
+  Tfrmexist dialog(settings_, path, this);
+  return dialog.Ask();
+}
+
+LResult Tframetrans::HandleMessage(unsigned message, WParam wParam, LParam lParam) {
+  auto* job = reinterpret_cast<Ttransbase*>(wParam);
+  const auto text = [lParam] { return QString::fromUtf8(reinterpret_cast<const char*>(lParam)); };
+  switch (message) {
+    case kMsgUploadDone: {
+      const TtransrecData record = job->Record().Snapshot();
+      const QString name = FileNamePart(record.CurrentPath());
+      if (record.error) {
+        AddLog(job, QStringLiteral("\"%1\" 업로드에러 (%2)").arg(name, QString::fromStdString(record.errorText)),
+               TTransLogLine::Error);
+      } else {
+        AddLog(job, QStringLiteral("\"%1\" 업로드완료").arg(name), TTransLogLine::Done);
+        // The file is on the blog whether or not its row is still shown.
+        if (onFileUploaded_ && job->Kind() == JobKind::Upload) onFileUploaded_(*static_cast<Tupload*>(job), record);
+      }
+      return 0;
+    }
+    case kMsgDownloadItem: {
+      const TtransrecData record = job->Record().Snapshot();
+      const QString name = FileNamePart(record.CurrentPath());
+      if (record.error)
+        AddLog(job, QStringLiteral("\"%1\" 다운로드에러 (%2)").arg(name, QString::fromStdString(record.errorText)),
+               TTransLogLine::Error);
+      else
+        AddLog(job, QStringLiteral("\"%1\" 다운로드완료").arg(name), TTransLogLine::Done);
+      return 0;
+    }
+    case kMsgTransferText:
+      AddLog(job, QStringLiteral("\"%1\" %2").arg(FileNamePart(job->Record().Snapshot().CurrentPath()), text()),
+             TTransLogLine::Plain);
+      return 0;
+    case kMsgFileExists:
+      return AskFileExists(QFile::decodeName(reinterpret_cast<const char*>(lParam)));
+    case kMsgQuestion:
+      return MessageBoxes::Question(this, text()) ? 1 : 0;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace mirvanel

@@ -1,0 +1,33 @@
+// Paints the transfer view's cells: the progress bar of a transfer row and
+// the wrapped height of its log rows.
+#pragma once
+
+#include <QStyledItemDelegate>
+
+#include "engine/TSimpleConfig.h"
+
+class QTreeView;
+
+namespace mirvanel {
+
+class TransferProgressDelegate : public QStyledItemDelegate {
+  Q_OBJECT
+public:
+  TransferProgressDelegate(const TSimpleConfig& settings, QTreeView* view);
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+  // Draws the bar and its percentage in the cell; ground is the cell's colour.
+  static void PaintProgress(QPainter* painter, const QRect& cell, double ratio, const QString& text,
+                            const QColor& fill, const QColor& ground, const QFont& font);
+
+protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+
+private:
+  const TSimpleConfig& settings_;
+  QTreeView* view_;
+};
+
+}  // namespace mirvanel
