@@ -25,7 +25,9 @@
 #include "platform/ModuleVersion.h"
 #include "platform/SeedAssociation.h"
 #include "platform/qt/QtMessageTarget.h"
+#include "client/dialogs/Tfrmtrans.h"
 #include "client/main/MainFiles.h"
+#include "client/transfer/NoticeSound.h"
 #include "client/widgets/TTrayIcon.h"
 #include "client/widgets/Tballoon.h"
 
@@ -73,6 +75,10 @@ Tfrmmain::Tfrmmain(QWidget* parent, std::unique_ptr<TrayIconBackend> trayBackend
   timer1_ = new QTimer(this);
   timer1_->setObjectName("Timer1");
   timer1_->setInterval(500);
+  connect(timer1_, &QTimer::timeout, this, &Tfrmmain::Timer1Timer);
+  progress_ = new Tfrmtrans(this);
+  progress_->setObjectName("frmtrans");
+  progress_->SetOnClose([this] { ShowJobDialog(false); });
 }
 
 Tfrmmain::~Tfrmmain() { ReleaseEverything(); }

@@ -33,6 +33,9 @@ namespace mirvanel {
 
 class QtMessageTarget;
 class TTrayIcon;
+class Tframetrans;
+class Tfrmtrans;
+class NoticeSound;
 class Tballoon;
 class TPluginManager;
 class TSimpleConfig;
@@ -215,7 +218,9 @@ private:
   QWidget* transferView_ = nullptr;
   QTimer* loadtimer_ = nullptr;
   QTimer* timer1_ = nullptr;
-  QWidget* progress_ = nullptr;  // the single-job dialog
+  Tfrmtrans* progress_ = nullptr;  // the single-job dialog, made once, hidden
+  Tframetrans* transfers_ = nullptr;
+  std::unique_ptr<NoticeSound> alertSound_;
 
   QByteArray firstArgument_;
   QByteArray forwardedArgument_;

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "client/dialogs/MessageBoxes.h"
+#include "client/dialogs/Tfrmtrans.h"
 #include "client/main/MainFiles.h"
 #include "client/main/Tfrmmain.h"
 #include "client/widgets/TTrayIcon.h"
@@ -91,6 +92,10 @@ void Tfrmmain::ReleaseEverything() {
   if (singleJob_) {
     singleJob_->Cancel(false);
     singleJob_->Join();
+  }
+  if (progress_) {
+    progress_->SetJob(nullptr);
+    progress_->hide();  // ends a job dialog's modal loop
   }
   if (seedServer_) seedServer_->Wait();
   seedServer_.reset();

@@ -16,7 +16,12 @@
 #include "client/widgets/TzAPIBalloon.h"
 #include "tests/support/WidgetArtifacts.h"
 #include "tests/widgets/FakeTrayBackend.h"
+#include <atomic>
 #include <thread>
+#include <QPushButton>
+#include <QTextEdit>
+#include "client/dialogs/Tfrmtrans.h"
+#include "tests/transfer/TestJob.h"
 #include "common/WindowMessages.h"
 #include "engine/TSimpleConfig.h"
 #include "engine/Ttistory.h"
@@ -240,6 +245,59 @@ private slots:
     mirvanel::TSimpleConfig::Instance().c_minimizetotray = false;
     window.CloseWithoutQuestions();
     QVERIFY(!tray->visible);
+  }
+
+  void singleJob_data() {
+    QTest::addColumn<int>("errors");
+    QTest::newRow("no error: the dialog closes") << 0;
+    QTest::newRow("two errors: the dialog stays with 닫기") << 2;
+  }
+  void singleJob() {
+    QFETCH(int, errors);
+    Tfrmmain window;
+    window.show();
+    auto* dialog = window.findChild<mirvanel::Tfrmtrans*>();
+    QVERIFY(dialog);
+    bool sawClose = false;
+    if (errors) {
+      // The dialog stays open: read it and close it as the user does.
+      QTimer::singleShot(0, this, [&] {
+        QTRY_COMPARE(dialog->Button1()->text(), QString("닫기"));
+        QVERIFY(dialog->isVisible());
+        QVERIFY(dialog->Log()->toPlainText().contains("첫 오류"));
+        QVERIFY(!window.SingleJob());
+        sawClose = true;
+        mirvanel::test::SaveWidgetPicture(dialog, "singlejob-errors");
+        dialog->Button1()->click();
+      });
+    }
+    auto job = std::make_unique<mirvanel::test::TestJob>([errors](mirvanel::test::TestJob& j) {
+      j.Record().SetTotal(2);
+      for (int i = 0; i < errors; ++i) {
+        j.SetStatusText(i == 0 ? "첫 오류" : "둘째 오류");
+        j.AddError();
+      }
+    });
+    QVERIFY(window.RunSingleJob(std::move(job)));  // returns when the dialog closes
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(sawClose, errors != 0);
+    QVERIFY(!window.SingleJob());
+    window.CloseWithoutQuestions();
+  }
+
+  void closingForUpdateJoinsARunningSingleJob() {
+    Tfrmmain window;
+    window.show();
+    std::atomic<bool> ended{false};
+    auto job = std::make_unique<mirvanel::test::TestJob>([&](mirvanel::test::TestJob& j) {
+      while (!j.GetTerminated()) j.Wait(1);
+      ended = true;
+    });
+    QTimer::singleShot(100, this, [&] { window.Target()->send(mirvanel::kMsgCloseForUpdate, 0, 0, 0); });
+    QVERIFY(window.RunSingleJob(std::move(job)));
+    QVERIFY(ended);
+    QVERIFY(!window.isVisible());
+    QVERIFY(!window.Account());
   }
 
   void secondStartWaitsForModalDialogs() {
