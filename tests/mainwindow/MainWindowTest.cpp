@@ -22,6 +22,11 @@
 #include <QTextEdit>
 #include "client/dialogs/Tfrmtrans.h"
 #include "tests/transfer/TestJob.h"
+#include "tests/transfer/TransferPluginStub.h"
+#include "tools/testblog/TestBlog.h"
+#include "client/transfer/Tframetrans.h"
+#include "engine/TPluginManager.h"
+#include "engine/Tupload.h"
 #include "common/WindowMessages.h"
 #include "engine/TSimpleConfig.h"
 #include "engine/Ttistory.h"
@@ -40,6 +45,22 @@ struct Box {
 void SaveGrab(QWidget* widget, const QString& name) { mirvanel::test::SaveWidgetPicture(widget, name); }
 
 }  // namespace
+
+// Notes every transfer hook call made once the test says the window has closed.
+class RecordingPlugin : public mirvanel::test::TransferPluginStub {
+public:
+  explicit RecordingPlugin(QObject*) : TransferPluginStub("recorder") {}
+  std::int32_t OnUploadData(std::uint8_t**, std::int32_t, std::uint8_t*) noexcept override { return Note(); }
+  std::int32_t OnDownloadData(std::uint8_t**, std::int32_t, std::uint8_t*) noexcept override { return Note(); }
+  static inline std::atomic<bool> windowClosed{false};
+  static inline std::atomic<int> callsAfterRelease{0};
+
+private:
+  std::int32_t Note() {
+    if (windowClosed) ++callsAfterRelease;
+    return 0;
+  }
+};
 
 class MainWindowTest : public QObject {
   Q_OBJECT
@@ -298,6 +319,69 @@ private slots:
     QVERIFY(ended);
     QVERIFY(!window.isVisible());
     QVERIFY(!window.Account());
+  }
+
+  void closeWhileAnUploadWithStoragePostRuns_data() {
+    QTest::addColumn<bool>("prompt");
+    QTest::addColumn<bool>("forUpdate");
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("no prompt: refused") << false << false << false;
+    QTest::newRow("prompt: refused") << true << false << false;
+    QTest::newRow("for update: closed") << true << true << true;
+  }
+  void closeWhileAnUploadWithStoragePostRuns() {
+    QFETCH(bool, prompt);
+    QFETCH(bool, forUpdate);
+    QFETCH(bool, closed);
+    mirvanel::testblog::TestBlog blog;
+    QVERIFY(blog.Start());
+    blog.StallNext(1000);  // the upload stays in its first request
+    const QString file = QDir::temp().filePath("upload-while-closing.bin");
+    {
+      QFile f(file);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(QByteArray(4096, 'x'));
+    }
+    Tfrmmain window;
+    window.show();
+    mirvanel::TSimpleConfig::Instance().c_closeprompt = prompt;
+    auto* view = window.findChild<mirvanel::Tframetrans*>();
+    QVERIFY(view);
+    // A plug-in that notes every call it gets, and whether the window had closed by then.
+    auto* recorder = new RecordingPlugin(&window);
+    QVERIFY(window.Plugins()->AddPlugin(mirvanel::ComPtr<mirvanel::IBasePlugin>::Adopt(recorder)));
+    mirvanel::TtransAccount account;
+    account.apiurl = blog.Url("/");
+    account.userid = "user";
+    account.password = "password";
+    account.blogid = "1";
+    auto upload = std::make_unique<mirvanel::Tupload>(account, 1);
+    upload->SetPlacePostId("7");
+    upload->SetPaths({file.toStdString()});
+    upload->SetPlugins(window.Plugins()->Plugins());
+    view->AddTransfer(std::move(upload))->Start();
+    QTRY_VERIFY(!view->CanClose());
+    if (forUpdate)
+      window.Target()->send(mirvanel::kMsgCloseForUpdate, 0, 0, 0);
+    else
+      window.close();
+    QTRY_COMPARE(window.isVisible(), !closed);
+    if (closed) {
+      RecordingPlugin::windowClosed = true;
+      QTest::qWait(200);
+      QCOMPARE(boxes_.size(), 0u);
+      QVERIFY(!window.Plugins());
+      QVERIFY(!window.findChild<mirvanel::Tframetrans*>());  // its jobs joined with it
+    } else {
+      QCOMPARE(boxes_.size(), 1u);
+      QCOMPARE(boxes_[0].text, QString("업로드중입니다.. 종료전 업로드를 먼저 중지하여 주세요."));
+      window.CloseWithoutQuestions();
+      RecordingPlugin::windowClosed = true;
+      QTest::qWait(200);
+    }
+    QCOMPARE(RecordingPlugin::callsAfterRelease.load(), 0);
+    RecordingPlugin::windowClosed = false;
+    QFile::remove(file);
   }
 
   void secondStartWaitsForModalDialogs() {
