@@ -68,6 +68,7 @@ public:
   // Trimmed; a non-empty text opens as a seed once no modal dialog is open.
   void ReceiveSecondStart(const QByteArray& text);
   void OpenSeedArgument(const QByteArray& text);
+  void OpenForwardedWhenFree();
   void OpenSeed(const QByteArray& text);
 
   // --- Messages from workers (through MessageTarget()) ---

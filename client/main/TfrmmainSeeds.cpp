@@ -24,15 +24,17 @@ void Tfrmmain::ReceiveSecondStart(const QByteArray& text) {
   if (forwardedArgument_.isEmpty()) return;
   // Opened from the event loop once no modal dialog is open, so the other
   // start never waits on us.
-  auto openWhenFree = std::make_shared<std::function<void()>>();
-  *openWhenFree = [this, openWhenFree] {
-    if (QApplication::activeModalWidget()) {
-      QTimer::singleShot(kModalPollMs, this, *openWhenFree);
-      return;
-    }
-    OpenSeedArgument(forwardedArgument_);
-  };
-  QTimer::singleShot(0, this, *openWhenFree);
+  QTimer::singleShot(0, this, &Tfrmmain::OpenForwardedWhenFree);
+}
+
+void Tfrmmain::OpenForwardedWhenFree() {
+  if (QApplication::activeModalWidget()) {
+    QTimer::singleShot(kModalPollMs, this, &Tfrmmain::OpenForwardedWhenFree);
+    return;
+  }
+  const QByteArray text = forwardedArgument_;
+  forwardedArgument_.clear();  // two quick starts open the latest text once
+  OpenSeedArgument(text);
 }
 
 void Tfrmmain::OpenSeedArgument(const QByteArray& text) {
