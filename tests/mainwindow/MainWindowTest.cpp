@@ -350,11 +350,7 @@ private slots:
     // A plug-in that notes every call it gets, and whether the window had closed by then.
     auto* recorder = new RecordingPlugin(&window);
     QVERIFY(window.Plugins()->AddPlugin(mirvanel::ComPtr<mirvanel::IBasePlugin>::Adopt(recorder)));
-    mirvanel::TtransAccount account;
-    account.apiurl = blog.Url("/");
-    account.userid = "user";
-    account.password = "password";
-    account.blogid = "1";
+    const mirvanel::TtransAccount account{{}, "1", blog.Url("/"), "user", "password"};
     auto upload = std::make_unique<mirvanel::Tupload>(account, 1);
     upload->SetPlacePostId("7");
     upload->SetPaths({file.toStdString()});
