@@ -16,7 +16,6 @@ inline constexpr unsigned kMsgCloseForUpdate = 2023;   // update check: close at
 // Transfer view, from the transfer jobs.
 inline constexpr unsigned kMsgUploadDone = 2024;    // one upload item done, failed or retrying; lParam 0
 inline constexpr unsigned kMsgDownloadItem = 2026;  // one download item done, failed or retrying; lParam 0
-inline constexpr unsigned kMsgTransferText = 2027;  // lParam a text for the job's log
 inline constexpr unsigned kMsgFileExists = 2034;    // lParam the target path; answer 0 overwrite, 1 new name, 2 skip, 3 resume
 inline constexpr unsigned kMsgQuestion = 2044;      // lParam the question; 1 yes, 0 no
 inline constexpr unsigned kMsgTransferLog = 2027;   // lParam a log line for the current file

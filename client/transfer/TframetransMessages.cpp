@@ -58,7 +58,7 @@ LResult Tframetrans::HandleMessage(unsigned message, WParam wParam, LParam lPara
         AddLog(job, QStringLiteral("\"%1\" 다운로드완료").arg(name), TTransLogLine::Done);
       return 0;
     }
-    case kMsgTransferText:
+    case kMsgTransferLog:
       AddLog(job, QStringLiteral("\"%1\" %2").arg(FileNamePart(job->Record().Snapshot().CurrentPath()), text()),
              TTransLogLine::Plain);
       return 0;

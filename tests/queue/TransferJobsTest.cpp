@@ -185,7 +185,7 @@ Tdownload* TransferJobsTest::StartDownload(const std::string& name, std::int64_t
                                            const QString& folder) {
   QDir().mkpath(dir_->filePath(folder));
   auto job = std::make_unique<Tdownload>(Account());
-  job->AddFile(DownloadItem{name, size, postId});
+  job->AddFile(DownloadItem{name, size, postId, {}});
   job->SetTargetFolder(QFile::encodeName(dir_->filePath(folder)).toStdString());
   return Start(std::move(job));
 }
