@@ -22,6 +22,12 @@ timeout 240 xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   echo "starting scripts/run --demo"
   "$root/scripts/run" --demo >"$out" 2>&1 &
   run=$!
+  # scripts/run builds first (nothing to do after scripts/test); the 30 s count from the start of the program.
+  for _ in $(seq 1800); do
+    pgrep -P $run -x mirvanel >/dev/null && break
+    kill -0 $run 2>/dev/null || break
+    sleep 0.1
+  done
   shown=no
   for _ in $(seq 300); do
     if timeout 10 xwininfo -root -tree 2>/dev/null | grep -q "Power by BlogAPI"; then shown=yes; break; fi
