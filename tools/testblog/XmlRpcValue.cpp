@@ -170,6 +170,18 @@ std::string WriteXmlRpcResponse(const XmlRpcValue& value, bool untyped) {
   return out;
 }
 
+std::string WriteXmlRpcCall(const XmlRpcCall& call) {
+  std::string out = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<methodCall><methodName>" +
+                    XmlEscape(call.method) + "</methodName><params>";
+  for (const XmlRpcValue& p : call.params) {
+    out += "<param>";
+    WriteValue(p, false, out);
+    out += "</param>";
+  }
+  out += "</params></methodCall>\n";
+  return out;
+}
+
 std::string WriteXmlRpcFault(int code, const std::string& text, bool untyped) {
   XmlRpcValue f = XmlRpcValue::Obj();
   f.Set("faultCode", XmlRpcValue::Int(code)).Set("faultString", XmlRpcValue::Str(text));

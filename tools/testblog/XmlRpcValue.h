@@ -62,6 +62,8 @@ bool ParseXmlRpcCall(const std::string& body, XmlRpcCall& call, std::string& err
 // without their type element, as some blogs answer.
 std::string WriteXmlRpcResponse(const XmlRpcValue& value, bool untyped);
 std::string WriteXmlRpcFault(int code, const std::string& text, bool untyped);
+// A methodCall, as a client sends it; the saved state file uses it too.
+std::string WriteXmlRpcCall(const XmlRpcCall& call);
 
 // Escapes & < > for element text.
 std::string XmlEscape(const std::string& text);

@@ -1,0 +1,42 @@
+// The program: one copy per user session, the main window, the event loop.
+#include <cstdio>
+#include <memory>
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include "client/main/TOnceInstance.h"
+#include "client/main/TerminationSignals.h"
+#include "client/main/Tfrmmain.h"
+#include "engine/ESqliteError.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("mirvanel");
+  QApplication::setApplicationDisplayName(QString::fromUtf8(mirvanel::Tfrmmain::kAppTitle));
+
+  // Arguments as bytes: a seed path is a file name, whatever its encoding.
+  QList<QByteArray> arguments;
+  for (int i = 1; i < argc; ++i) arguments << QByteArray(argv[i]);
+  mirvanel::TOnceInstance once(arguments);
+  if (once.role() == mirvanel::TOnceInstance::Role::HandedOver) return 0;
+  if (once.role() == mirvanel::TOnceInstance::Role::Failed) {
+    std::fprintf(stderr, "mirvanel: another copy runs but does not answer\n");
+    return 1;
+  }
+
+  std::unique_ptr<mirvanel::Tfrmmain> window;
+  try {
+    window = std::make_unique<mirvanel::Tfrmmain>();
+  } catch (const mirvanel::ESqliteError& e) {
+    QMessageBox::critical(nullptr, QApplication::applicationDisplayName(), QString::fromUtf8(e.what()));
+    return 1;
+  }
+  if (!arguments.isEmpty()) window->SetFirstArgument(arguments.first());
+  QObject::connect(&once, &mirvanel::TOnceInstance::ArgumentReceived, window.get(),
+                   &mirvanel::Tfrmmain::ReceiveSecondStart);
+  mirvanel::TerminationSignals termination;
+  QObject::connect(&termination, &mirvanel::TerminationSignals::Terminate, window.get(), &mirvanel::Tfrmmain::CloseWithoutQuestions);
+  window->show();
+  return app.exec();
+}

@@ -1,0 +1,237 @@
+// The program's main window: menus and toolbar, the stored-folder tree and
+// file list with the information bar, the transfer view and the frames shown
+// on demand. It owns the program-wide objects (account and catalogue, plug-in
+// manager, tray icon, balloon service, recent list, seed server), runs the
+// start sequence and the single-job protocol, and receives every message the
+// workers and a second program start send. The commands live in files named
+// after their subject (TfrmmainFolders.cpp, TfrmmainSeeds.cpp, ...).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <QByteArray>
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+
+#include "client/widgets/TrayIconBackend.h"
+#include "platform/MessageTarget.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QSplitter;
+class QTimer;
+class QToolBar;
+class QTreeWidget;
+class QWidget;
+
+namespace mirvanel {
+
+class QtMessageTarget;
+class TTrayIcon;
+class Tframetrans;
+class Tfrmtrans;
+class NoticeSound;
+class Tballoon;
+class TPluginManager;
+class TSimpleConfig;
+class TTCPHttpDaemon;
+class Ttistory;
+class Ttransbase;
+
+class Tfrmmain : public QMainWindow {
+  Q_OBJECT
+public:
+  static constexpr const char* kAppTitle = "미르바넬(mirvanel)";
+  // What a command that a later part of the program builds says for now.
+  static constexpr const char* kNotYetText = "아직 만들어지지 않은 기능입니다. (not yet)";
+
+  enum class ListMode : std::uint8_t { Folder = 0, Seed = 1, Search = 2 };
+
+  // Runs the creation steps: settings, catalogue, plug-in manager, recent list,
+  // layout. The start steps run 100 ms after the window is shown.
+  // trayBackend: the notification area to use (tests); null means the desktop's.
+  explicit Tfrmmain(QWidget* parent = nullptr, std::unique_ptr<TrayIconBackend> trayBackend = nullptr);
+  ~Tfrmmain() override;
+
+  // --- Commands (by their control names) ---
+  QAction* Command(const QString& objectName) const;
+
+  // The program's own first command-line argument, opened by the start steps.
+  void SetFirstArgument(const QByteArray& argument) { firstArgument_ = argument; }
+
+  // --- A later start's text and the program's own first argument ---
+  // Trimmed; a non-empty text opens as a seed once no modal dialog is open.
+  void ReceiveSecondStart(const QByteArray& text);
+  void OpenSeedArgument(const QByteArray& text);
+  void OpenForwardedWhenFree();
+  void OpenSeed(const QByteArray& text);
+
+  // --- Messages from workers (through MessageTarget()) ---
+  std::shared_ptr<MessageTarget> Target() const;
+  LResult HandleMessage(unsigned message, WParam wParam, LParam lParam);
+
+  // --- Single job: one delete, move, rebuild or seed-writing job at a time ---
+  // Takes the job, starts it and shows the progress dialog (modal: returns
+  // when the dialog closes). False when another single job runs.
+  bool RunSingleJob(std::unique_ptr<Ttransbase> job);
+  Ttransbase* SingleJob() const { return singleJob_.get(); }
+  void LogToProgress(const QString& text, int kind);
+
+  // --- Backups ---
+  void CleanBackupFolder();  // the automatic clean-up at start
+  void TBItem6Click();       // by hand, with its questions
+
+  // --- The information bar and the upload button, refreshed when idle ---
+  void RefreshInfoBar();
+  QLabel* InfoLabel() const { return infoLabel_; }
+  ListMode Mode() const { return listMode_; }
+  void SetMode(ListMode mode) { listMode_ = mode; }
+  bool CanUpload() const;
+  QString SelectedFolderPath() const;
+
+  // Closes as message 2023 does: no questions, even while an upload runs.
+  void CloseWithoutQuestions();
+  // Closing for update: the close query accepts without any question.
+  bool ClosingForUpdate() const { return closingForUpdate_; }
+
+  // The seed server, started and stopped from its menu.
+  void StartSeedServer();
+  void StopSeedServer();
+  bool SeedServerRunning() const;
+
+  // Seam for the upload-running check of the close query (the transfer view answers).
+  bool TransfersCanClose() const;
+
+  Ttistory* Account() const { return tistory_.get(); }
+  TTrayIcon* TrayIcon() const { return tray_; }
+  Tballoon* Balloon() const { return balloon_; }
+  TPluginManager* Plugins() const { return plugins_.get(); }
+  const QStringList& RecentList() const { return recent_; }
+
+protected:
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+private:
+  // Creation and layout (Tfrmmain.cpp).
+  void BuildLayout();
+  void LoadTimerTimer();
+  void CreateTrayAndBalloon(std::unique_ptr<TrayIconBackend> trayBackend);
+  void RestoreFromTray();
+  void DockTransferView();
+  void ReleaseTransferView();  // cancels and joins every transfer
+  void StartUpdateCheck();
+  void RegisterSeedExtensionOnce();
+  void BuildMimeTableOnce();
+  // Menus, toolbar and the command table (TfrmmainMenus.cpp).
+  void BuildCommands();
+  QAction* AddCommand(QMenu* menu, const char* name, const QString& caption, const QKeySequence& shortcut,
+                      void (Tfrmmain::*handler)());
+  void NotYet();
+  void OpenOutsidePage(const char* key);
+  // Close (TfrmmainClose.cpp).
+  bool CloseQuery();
+  void SaveLayout();
+  void ReleaseEverything();
+  // Single job (TfrmmainJobs.cpp).
+  void ShowJobDialog(bool show);
+  void Timer1Timer();
+  void JobTerminated();
+  LResult HandleJobMessage(unsigned message, WParam wParam, LParam lParam);
+  void DeleteDone(Ttransbase* job);
+  void MoveDone(Ttransbase* job);
+  void RebuildDone(Ttransbase* job);
+  void SeedWritten(Ttransbase* job);
+  // Tray icon and balloon service.
+  bool HasTray() const;
+  void ShowInfoBalloon(const QString& text, int icon);
+  // The application handlers (TfrmmainMessages.cpp).
+  void InstallApplicationHandlers();
+
+  // Command handlers, each in the file of its subject.
+  void TBItem3Click();   // login
+  void TBItem10Click();  // browser back
+  void TBItem5Click();   // browser forward
+  void TBItem1Click();   // refresh
+  void TBItem9Click();   // up
+  void ViewStyleClick();
+  void TBItem32Click();  // upload
+  void TBItem4Click();   // catalogue rebuild
+  void TBItem26Click();  // search
+  void TBItem8Click();   // options
+  void TBItem11Click();  // last download folder
+  void TBItem25Click();  // portable use
+  void TBItem33Click();  // storage place
+  void TBItem30Click();  // quit
+  void TBItem13Click();  // what is a seed
+  void TBItem12Click();  // open a seed file
+  void TBItem18Click();  // open a seed address
+  void TBItem19Click();  // open the last seed
+  void TBItem20Click();  // demo seed
+  void TBItem15Click();  // what is the seed server
+  void TBItem17Click();  // start the seed server
+  void TBItem16Click();  // stop the seed server
+  void TBItem29Click();
+  void TBItem28Click();
+  void TBItem27Click();
+  void TBItem7Click();
+  void TBItem34Click();
+  void TBItem14Click();
+  void TBItem2Click();
+  void TBItem31Click();  // about
+  void N27Click();       // local folder frame
+  void ShowFolderFrame(bool show);
+  void N15Click();       // music repeat
+  void LoadPlugins();
+
+  TSimpleConfig& settings_;
+  std::string configPath_;
+  bool configUnreadable_ = false;  // an existing config.ini we could not read is never overwritten
+  std::unique_ptr<Ttistory> tistory_;
+  std::unique_ptr<TPluginManager> plugins_;
+  std::shared_ptr<QtMessageTarget> target_;
+  std::unique_ptr<TTCPHttpDaemon> seedServer_;
+  std::unique_ptr<Ttransbase> singleJob_;
+  TTrayIcon* tray_ = nullptr;
+  Tballoon* balloon_ = nullptr;  // one reference of ours
+  bool singleJobEnded_ = false;
+
+  std::map<QString, QAction*> commands_;
+  QToolBar* toolbar_ = nullptr;
+  QMenu* pmfiles_ = nullptr;
+  QMenu* pmfolders_ = nullptr;
+  QMenu* pmplugin_ = nullptr;
+  int fixedItemCount_ = 0;
+  QSplitter* mainSplitter_ = nullptr;   // panel | local folder frame
+  QSplitter* panelSplitter_ = nullptr;  // tree and list | transfer view
+  QSplitter* treeSplitter_ = nullptr;   // tree | right panel
+  QSplitter* rightSplitter_ = nullptr;  // bar and list | browser frame
+  QTreeWidget* folders_ = nullptr;
+  QTreeWidget* files_ = nullptr;
+  QWidget* infoBar_ = nullptr;
+  QLabel* infoLabel_ = nullptr;
+  QLabel* cancelPreview_ = nullptr;
+  QWidget* transferView_ = nullptr;
+  QTimer* loadtimer_ = nullptr;
+  QTimer* timer1_ = nullptr;
+  Tfrmtrans* progress_ = nullptr;  // the single-job dialog, made once, hidden
+  Tframetrans* transfers_ = nullptr;
+  std::unique_ptr<NoticeSound> alertSound_;
+
+  QByteArray firstArgument_;
+  QByteArray forwardedArgument_;
+  bool closingForUpdate_ = false;
+  ListMode listMode_ = ListMode::Folder;
+  int folderColumnWidth_ = 130;
+  QStringList recent_;
+  bool recentUnreadable_ = false;
+  QPointer<QWidget> savedFocus_;
+  bool released_ = false;
+};
+
+}  // namespace mirvanel

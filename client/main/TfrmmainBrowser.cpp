@@ -1,0 +1,9 @@
+// The browser frame's back and forward.
+#include "client/main/Tfrmmain.h"
+
+namespace mirvanel {
+
+void Tfrmmain::TBItem10Click() { NotYet(); }
+void Tfrmmain::TBItem5Click() { NotYet(); }
+
+}  // namespace mirvanel

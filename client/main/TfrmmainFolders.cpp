@@ -1,0 +1,22 @@
+// Commands of the stored folder tree and file list: login, refresh, up,
+// search. The tree and the list themselves come with the stored-file commands.
+#include <QTreeWidget>
+
+#include "client/main/Tfrmmain.h"
+
+namespace mirvanel {
+
+void Tfrmmain::TBItem3Click() { NotYet(); }
+void Tfrmmain::TBItem1Click() { NotYet(); }
+void Tfrmmain::TBItem9Click() { NotYet(); }
+void Tfrmmain::TBItem26Click() { NotYet(); }
+
+QString Tfrmmain::SelectedFolderPath() const {
+  QStringList parts;
+  for (QTreeWidgetItem* node = folders_->currentItem(); node; node = node->parent()) parts.prepend(node->text(0));
+  return parts.join('/');
+}
+
+bool Tfrmmain::CanUpload() const { return folders_->currentItem() && listMode_ == ListMode::Folder; }
+
+}  // namespace mirvanel
