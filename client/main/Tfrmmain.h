@@ -34,6 +34,7 @@ namespace mirvanel {
 class QtMessageTarget;
 class TTrayIcon;
 class Tframetrans;
+class Tfrmlogin;
 class Tfrmtrans;
 class NoticeSound;
 class Tballoon;
@@ -221,6 +222,7 @@ private:
   QTimer* timer1_ = nullptr;
   Tfrmtrans* progress_ = nullptr;  // the single-job dialog, made once, hidden
   Tframetrans* transfers_ = nullptr;
+  QPointer<Tfrmlogin> login_;  // while the login dialog is open
   std::unique_ptr<NoticeSound> alertSound_;
 
   QByteArray firstArgument_;

@@ -2,11 +2,20 @@
 // search. The tree and the list themselves come with the stored-file commands.
 #include <QTreeWidget>
 
+#include "client/login/Tfrmlogin.h"
 #include "client/main/Tfrmmain.h"
 
 namespace mirvanel {
 
-void Tfrmmain::TBItem3Click() { NotYet(); }
+void Tfrmmain::TBItem3Click() {
+  if (!tistory_ || login_) return;
+  Tfrmlogin login(*tistory_, this);
+  login_ = &login;
+  login.exec();
+  login_ = nullptr;
+  // The folder tree is rebuilt from the catalogue by the stored-file commands.
+  RefreshInfoBar();
+}
 void Tfrmmain::TBItem1Click() { NotYet(); }
 void Tfrmmain::TBItem9Click() { NotYet(); }
 void Tfrmmain::TBItem26Click() { NotYet(); }

@@ -11,6 +11,7 @@
 
 #include "client/dialogs/MessageBoxes.h"
 #include "client/main/InfoBarText.h"
+#include "client/login/Tfrmlogin.h"
 #include "client/main/Tfrmmain.h"
 #include "common/WindowMessages.h"
 #include "engine/DebugLog.h"
@@ -26,6 +27,8 @@ constexpr int kIdleRefreshMs = 250;
 LResult Tfrmmain::HandleMessage(unsigned message, WParam wParam, LParam lParam) {
   switch (message) {
     case kMsgCloseForUpdate:
+      // A login running meanwhile is stopped and joined by its dialog first.
+      if (login_) login_->Shutdown();
       // After the sender is released: closing joins the threads, the sender's among them.
       QTimer::singleShot(0, this, &Tfrmmain::CloseWithoutQuestions);
       return 0;

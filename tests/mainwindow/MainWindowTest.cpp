@@ -31,6 +31,9 @@
 #include "engine/TSimpleConfig.h"
 #include "engine/Ttistory.h"
 #include "platform/Folders.h"
+#include <QComboBox>
+#include <QLineEdit>
+#include "client/login/Tfrmlogin.h"
 
 using mirvanel::MessageBoxes;
 using mirvanel::Tfrmmain;
@@ -140,7 +143,7 @@ private slots:
     for (const char* name : {"TBItem10", "TBItem5", "TBItem1", "TBItem9", "TBItem4"})
       QVERIFY2(!window.findChild<QAction*>(name)->isEnabled(), name);
     // A command a later part builds says so instead of doing nothing.
-    window.findChild<QAction*>("TBItem3")->trigger();
+    window.findChild<QAction*>("TBItem8")->trigger();
     QCOMPARE(boxes_.size(), 1u);
     QCOMPARE(boxes_[0].text, QString::fromUtf8(Tfrmmain::kNotYetText));
     window.CloseWithoutQuestions();
@@ -186,6 +189,36 @@ private slots:
     QTRY_COMPARE(window.InfoLabel()->text(), QString("알맹이파일"));
     QCOMPARE(window.InfoLabel()->palette().color(QPalette::WindowText), QColor(0, 128, 128));
     SaveGrab(&window, "mainwindow-seed");
+    window.CloseWithoutQuestions();
+  }
+
+  // The login command opens the login dialog on the window's own account;
+  // after the blog accepts, the information bar leaves "로그인을 해주세요.".
+  void loginCommandLogsIn() {
+    mirvanel::testblog::TestBlog::Options o;
+    o.user = "kim";
+    o.password = "pw";
+    mirvanel::testblog::TestBlog blog(o);
+    QVERIFY(blog.Start());
+    Tfrmmain window;
+    window.show();
+    QTRY_COMPARE(window.InfoLabel()->text(), QString("로그인을 해주세요."));
+    bool filled = false;
+    QTimer::singleShot(0, &window, [&] {
+      auto* login = window.findChild<mirvanel::Tfrmlogin*>();
+      QVERIFY(login);
+      login->findChild<QComboBox*>("ComboBox2")->setEditText(QString::fromStdString(blog.Url("/")));
+      login->findChild<QLineEdit*>("Edit3")->setText("127.0.0.1/login");
+      login->findChild<QLineEdit*>("Edit1")->setText("kim");
+      login->findChild<QLineEdit*>("Edit2")->setText("pw");
+      login->findChild<QPushButton*>("BitBtn1")->click();
+      filled = true;
+    });
+    window.findChild<QAction*>("TBItem3")->trigger();  // returns once the dialog closed
+    QVERIFY(filled);
+    QCOMPARE(window.Account()->BlogId(), std::string("1"));
+    QVERIFY(window.InfoLabel()->text() != QString("로그인을 해주세요."));
+    QVERIFY(boxes_.empty());
     window.CloseWithoutQuestions();
   }
 
