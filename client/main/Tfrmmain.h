@@ -11,12 +11,14 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QByteArray>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
 
+#include "client/main/FileListRow.h"
 #include "client/widgets/TrayIconBackend.h"
 #include "platform/MessageTarget.h"
 
@@ -43,6 +45,7 @@ class TSimpleConfig;
 class TTCPHttpDaemon;
 class Ttistory;
 class Ttransbase;
+class Tseedread;
 
 class Tfrmmain : public QMainWindow {
   Q_OBJECT
@@ -107,6 +110,33 @@ public:
 
   // Seam for the upload-running check of the close query (the transfer view answers).
   bool TransfersCanClose() const;
+
+  // --- The file list, shared by the transfer, seed, preview, host and local
+  // folder commands (rows in display order) ---
+  int FileCount() const;
+  const FileListRow* RowAt(int row) const;  // null outside 0..FileCount()-1
+  std::vector<int> SelectedRows() const;    // ascending
+  int CurrentRow() const;                   // -1 when none
+  void SelectRow(int row);                  // only this one, current, scrolled to
+  std::string SelectedCategoryId() const;   // "0" for the root; empty when no folder
+  QString SelectedCategoryName() const;
+  // Seed mode over an opened seed (TfrmmainSeeds.cpp reads it, the list shows it).
+  void ShowSeedList(Tseedread* seed);  // takes a reference; null leaves seed mode
+  Tseedread* OpenedSeed() const { return openedSeed_; }
+
+  // --- Transfers (TfrmmainTransfers.cpp) ---
+  // The selected rows (folder, search or seed mode) into a local folder.
+  void DownloadToFolder(const QByteArray& folder);
+  // Local paths (bytes) into the selected stored folder, with the upload limits.
+  void UploadLocalSelection(const std::vector<QByteArray>& paths);
+
+  // --- Preview (TfrmmainPreview.cpp); 1 = not done, as the host answers ---
+  void PreviewSelected();
+  int SelectAndPreview(const QString& pluginName, int row);
+  int PreviewNext(const QString& pluginName);
+  int ShowPreviewPlugin(const QString& pluginName, bool show);
+  // The blog page opener: a window of our own, logged in to the blog first.
+  void OpenBlogPage(const QString& address);
 
   Ttistory* Account() const { return tistory_.get(); }
   TTrayIcon* TrayIcon() const { return tray_; }
@@ -234,6 +264,7 @@ private:
   bool recentUnreadable_ = false;
   QPointer<QWidget> savedFocus_;
   bool released_ = false;
+  Tseedread* openedSeed_ = nullptr;  // one reference of ours while seed mode shows it
 };
 
 }  // namespace mirvanel

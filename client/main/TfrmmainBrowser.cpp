@@ -6,4 +6,6 @@ namespace mirvanel {
 void Tfrmmain::TBItem10Click() { NotYet(); }
 void Tfrmmain::TBItem5Click() { NotYet(); }
 
+void Tfrmmain::OpenBlogPage(const QString&) { NotYet(); }
+
 }  // namespace mirvanel

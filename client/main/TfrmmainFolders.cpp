@@ -28,4 +28,14 @@ QString Tfrmmain::SelectedFolderPath() const {
 
 bool Tfrmmain::CanUpload() const { return folders_->currentItem() && listMode_ == ListMode::Folder; }
 
+// The file list's rows come with the stored-file commands; until then it is empty.
+int Tfrmmain::FileCount() const { return 0; }
+const FileListRow* Tfrmmain::RowAt(int) const { return nullptr; }
+std::vector<int> Tfrmmain::SelectedRows() const { return {}; }
+int Tfrmmain::CurrentRow() const { return -1; }
+void Tfrmmain::SelectRow(int) {}
+std::string Tfrmmain::SelectedCategoryId() const { return folders_->currentItem() ? "0" : std::string(); }
+QString Tfrmmain::SelectedCategoryName() const { return QString(); }
+void Tfrmmain::ShowSeedList(Tseedread*) {}
+
 }  // namespace mirvanel

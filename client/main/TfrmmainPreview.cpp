@@ -47,4 +47,9 @@ void Tfrmmain::TBItem15Click() {
 void Tfrmmain::TBItem17Click() { StartSeedServer(); }
 void Tfrmmain::TBItem16Click() { StopSeedServer(); }
 
+void Tfrmmain::PreviewSelected() { NotYet(); }
+int Tfrmmain::SelectAndPreview(const QString&, int) { return 1; }
+int Tfrmmain::PreviewNext(const QString&) { return 1; }
+int Tfrmmain::ShowPreviewPlugin(const QString&, bool) { return 1; }
+
 }  // namespace mirvanel

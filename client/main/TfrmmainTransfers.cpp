@@ -38,4 +38,7 @@ void Tfrmmain::DeleteDone(Ttransbase*) {}
 void Tfrmmain::MoveDone(Ttransbase*) {}
 void Tfrmmain::RebuildDone(Ttransbase*) {}
 
+void Tfrmmain::DownloadToFolder(const QByteArray&) { NotYet(); }
+void Tfrmmain::UploadLocalSelection(const std::vector<QByteArray>&) { NotYet(); }
+
 }  // namespace mirvanel
