@@ -8,6 +8,11 @@
 
 namespace mirvanel {
 
+// A drag of stored files out of the file list (onto a folder node, the local
+// folder frame): the data is the dragged rows' numbers, the rows themselves
+// are the list's selection.
+inline constexpr char kStoredFilesMime[] = "application/x-mirvanel-stored-files";
+
 struct FileListRow {
   // Folder and search modes: the catalogue's record. Seed mode: filename,
   // size and wdate from the seed entry, the rest empty.
