@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <utility>
 
 // Completion data of the script editor: line 1 of js/propose.dat names the objects
 // (comma separated, lower case); the rest holds one "<name_itemlist>" section per

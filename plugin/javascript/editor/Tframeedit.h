@@ -28,7 +28,7 @@ public:
   QString Caption() const;
 
   // 1-based, -1 when none.
-  int ErrorLine() const { return errorLine_; }
+  int ErrorLine() const;
   void SetErrorLine(int line);
   void ClearErrorLine();
 
@@ -67,6 +67,7 @@ public:
   void AcceptCompletion(int row);
   // The hint shown by the last ShowParameterHint (empty when none was shown).
   QString ParameterHintText() const { return hintText_; }
+  bool ParameterHintVisible() const;
 
 signals:
   void modificationChanged(bool modified);
