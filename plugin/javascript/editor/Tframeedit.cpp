@@ -144,13 +144,17 @@ Tframeedit::Tframeedit(QWidget* parent) : QWidget(parent) {
   layout->addWidget(synEdit1_);
 
   synEdit1_->setUtf8(true);
+  // Cell heights of 13 and 11 pixels at 96 dpi; Scintilla takes point sizes only.
   QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  font.setPixelSize(13);
+  font.setPointSizeF(13 * 0.75);
   auto* lexer = new QsciLexerJavaScript(synEdit1_);
   lexer->setDefaultFont(font);
   lexer->setFont(font, -1);
   synEdit1_->setLexer(lexer);
   synEdit1_->setFont(font);
+  // The horizontal scroll bar follows the longest line instead of a fixed width.
+  synEdit1_->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTH, 1UL);
+  synEdit1_->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTHTRACKING, 1UL);
   synEdit1_->setIndentationsUseTabs(true);
   synEdit1_->setTabIndents(false);
   synEdit1_->setAutoIndent(true);
@@ -158,7 +162,7 @@ Tframeedit::Tframeedit(QWidget* parent) : QWidget(parent) {
   synEdit1_->setCallTipsStyle(QsciScintilla::CallTipsNone);
 
   QFont gutterFont = font;
-  gutterFont.setPixelSize(11);
+  gutterFont.setPointSizeF(11 * 0.75);
   synEdit1_->setMarginsFont(gutterFont);
   synEdit1_->setMarginType(kSymbolMargin, QsciScintilla::SymbolMargin);
   synEdit1_->setMarginWidth(kSymbolMargin, 19);
@@ -493,8 +497,14 @@ bool Tframeedit::eventFilter(QObject* watched, QEvent* event) {
         case Qt::Key_Escape:
           CloseCompletion();
           return true;
-        default:
-          break;
+        default: {
+          // Let the editor take the key first, then filter the list by the new text.
+          QPointer<Tframeedit> self(this);
+          static_cast<QObject*>(synEdit1_)->event(event);
+          if (self && popup_->isVisible())
+            RefreshCompletion();
+          return true;
+        }
       }
     }
   } else if (watched == synEdit1_ && event->type() == QEvent::FocusOut) {
