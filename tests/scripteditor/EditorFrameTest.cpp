@@ -7,6 +7,7 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QAction>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
@@ -22,7 +23,7 @@ private:
 
   QsciScintilla* Editor() { return frame_->SynEdit1(); }
 
-  // Middle of a line inside the viewport, at x.
+  // Middle of a line inside the viewport, at x; the error mark's gutter from the frame.
   QPoint LinePoint(int line1, int x) {
     const long pos = Editor()->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE,
                                              static_cast<unsigned long>(line1 - 1));
@@ -209,6 +210,26 @@ private slots:
     QVERIFY(!frame_->ParameterHintVisible());
     QTRY_VERIFY_WITH_TIMEOUT(frame_->ParameterHintVisible(), 3000);
     QCOMPARE(frame_->ParameterHintText(), QString("path"));
+    // Typing the arguments keeps it; the closing parenthesis ends it.
+    TypeText(Editor(), "\"가.txt\"");
+    QTest::qWait(50);
+    QVERIFY(frame_->ParameterHintVisible());
+    QTest::keyClick(Editor(), Qt::Key_ParenRight);
+    QVERIFY(!frame_->ParameterHintVisible());
+    // Leaving the call to the left ends it too.
+    SetTextWithCaret(*frame_, "x;\nmyutil.getfile(|");
+    frame_->ShowParameterHint();
+    QVERIFY(frame_->ParameterHintVisible());
+    QTest::keyClick(Editor(), Qt::Key_Up);
+    QTRY_VERIFY(!frame_->ParameterHintVisible());
+  }
+
+  void hidingTheFrameClosesTheList() {
+    SetTextWithCaret(*frame_, "myutil.|");
+    frame_->ShowCompletion();
+    QVERIFY(frame_->CompletionVisible());
+    frame_->hide();
+    QVERIFY(!frame_->CompletionVisible());
   }
 
   void errorMarkAndGutterClicks() {
@@ -221,12 +242,13 @@ private slots:
     QCOMPARE(frame_->CaretColumn(), 1);
 
     // A click on another line's gutter keeps the mark; on its own line it goes.
-    QTest::mouseClick(Editor()->viewport(), Qt::LeftButton, {}, LinePoint(1, 5));
+    QCOMPARE(frame_->GutterPoint(3).y(), LinePoint(3, 0).y());
+    QTest::mouseClick(Editor()->viewport(), Qt::LeftButton, {}, frame_->GutterPoint(1));
     QCOMPARE(frame_->ErrorLine(), 3);
-    QVERIFY(HasMarker(3, 10));
-    QTest::mouseClick(Editor()->viewport(), Qt::LeftButton, {}, LinePoint(3, 5));
+    QVERIFY(frame_->ErrorMarkShown(3));
+    QTest::mouseClick(Editor()->viewport(), Qt::LeftButton, {}, frame_->GutterPoint(3));
     QCOMPARE(frame_->ErrorLine(), -1);
-    QVERIFY(!HasMarker(3, 10));
+    QVERIFY(!frame_->ErrorMarkShown(3));
 
     // The line-number part of the gutter counts too; a new mark replaces the old one.
     frame_->SetErrorLine(2);
@@ -315,6 +337,28 @@ private slots:
     // Tab is typed into the text.
     QTest::keyClick(Editor(), Qt::Key_Tab);
     QCOMPARE(Editor()->text(), QString("가나다 abc\t"));
+  }
+
+  // The manager's shortcuts reach its menu while the editor has the focus.
+  void windowShortcutsWinOverTheEditor() {
+    QWidget window;
+    auto* frame = new Tframeedit(&window);
+    frame->resize(300, 200);
+    int shown = 0;
+    auto* action = new QAction(&window);
+    action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
+    window.addAction(action);
+    connect(action, &QAction::triggered, [&] { ++shown; });
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    frame->SynEdit1()->setText("ABC");
+    frame->SynEdit1()->selectAll();
+    frame->setFocus();
+    QVERIFY(frame->SynEdit1()->hasFocus());
+    QTest::keyClick(frame->SynEdit1(), Qt::Key_U, Qt::ControlModifier);
+    QCOMPARE(shown, 1);
+    QCOMPARE(frame->SynEdit1()->text(), QString("ABC"));
   }
 
   void caption() {

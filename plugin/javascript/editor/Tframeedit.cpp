@@ -2,6 +2,8 @@
 
 #include "ScriptProposals.h"
 
+#include <Qsci/qscicommand.h>
+#include <Qsci/qscicommandset.h>
 #include <Qsci/qscilexerjavascript.h>
 #include <Qsci/qsciscintilla.h>
 
@@ -158,6 +160,9 @@ Tframeedit::Tframeedit(QWidget* parent) : QWidget(parent) {
   synEdit1_->setIndentationsUseTabs(true);
   synEdit1_->setTabIndents(false);
   synEdit1_->setAutoIndent(true);
+  // Ctrl+U belongs to the manager window (show the script list), not to lower-casing.
+  if (QsciCommand* lower = synEdit1_->standardCommands()->boundTo(QKeyCombination(Qt::CTRL | Qt::Key_U).toCombined()))
+    lower->setKey(0);
   synEdit1_->setAutoCompletionSource(QsciScintilla::AcsNone);
   synEdit1_->setCallTipsStyle(QsciScintilla::CallTipsNone);
 
@@ -193,11 +198,13 @@ Tframeedit::Tframeedit(QWidget* parent) : QWidget(parent) {
   connect(synEdit1_, &QsciScintilla::cursorPositionChanged, this, [this](int line, int index) {
     if (popup_->isVisible())
       RefreshCompletion();
+    CloseHintWhenLeft();
     emit caretMoved(line + 1, index + 1);
   });
   connect(synEdit1_, &QsciScintillaBase::SCN_CHARADDED, this, &Tframeedit::OnCharAdded);
   connect(synEdit1_, &QsciScintilla::marginClicked, this,
           [this](int margin, int line, Qt::KeyboardModifiers) { OnMarginClicked(margin, line); });
+  setFocusProxy(synEdit1_);
   synEdit1_->installEventFilter(this);
   synEdit1_->viewport()->installEventFilter(this);
 }
@@ -448,6 +455,7 @@ void Tframeedit::ShowParameterHint() {
     return;
   hintText_ = hint;
   const long caret = synEdit1_->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+  hintStart_ = caret;
   synEdit1_->SendScintilla(QsciScintillaBase::SCI_CALLTIPSHOW, static_cast<uintptr_t>(caret),
                            hint.toUtf8().constData());
 }
@@ -456,11 +464,48 @@ bool Tframeedit::ParameterHintVisible() const {
   return synEdit1_->SendScintilla(QsciScintillaBase::SCI_CALLTIPACTIVE) != 0;
 }
 
+void Tframeedit::CloseHintWhenLeft() {
+  if (hintStart_ < 0)
+    return;
+  const long caret = synEdit1_->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+  const auto lineOf = [this](long pos) {
+    return synEdit1_->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(pos));
+  };
+  if (!ParameterHintVisible() || caret < hintStart_ || lineOf(caret) != lineOf(hintStart_)) {
+    synEdit1_->SendScintilla(QsciScintillaBase::SCI_CALLTIPCANCEL);
+    hintStart_ = -1;
+  }
+}
+
 void Tframeedit::OnCharAdded(int ch) {
-  if (ch == '.')
+  if (ch == '.') {
     completionTimer_->start();
-  else if (ch == '(')
+  } else if (ch == '(') {
     hintTimer_->start();
+  } else if (ch == ')' && hintStart_ >= 0) {
+    synEdit1_->SendScintilla(QsciScintillaBase::SCI_CALLTIPCANCEL);
+    hintStart_ = -1;
+  }
+  if (popup_->isVisible())
+    RefreshCompletion();
+}
+
+void Tframeedit::hideEvent(QHideEvent* event) {
+  // A list left open would float over whatever tab comes next.
+  CloseCompletion();
+  QWidget::hideEvent(event);
+}
+
+QPoint Tframeedit::GutterPoint(int line) const {
+  const long pos = synEdit1_->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE,
+                                            static_cast<unsigned long>(qMax(0, line - 1)));
+  const int y = int(synEdit1_->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, pos));
+  const int h = int(synEdit1_->SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 0UL));
+  return {synEdit1_->marginWidth(kSymbolMargin) / 2, y + h / 2};
+}
+
+bool Tframeedit::ErrorMarkShown(int line) const {
+  return line > 0 && (synEdit1_->markersAtLine(line - 1) & (1u << kErrorMarker)) != 0;
 }
 
 bool Tframeedit::eventFilter(QObject* watched, QEvent* event) {
@@ -510,6 +555,8 @@ bool Tframeedit::eventFilter(QObject* watched, QEvent* event) {
   } else if (watched == synEdit1_ && event->type() == QEvent::FocusOut) {
     if (!popup_->underMouse())
       CloseCompletion();
+  } else if (watched == synEdit1_->viewport() && event->type() == QEvent::Wheel) {
+    CloseCompletion();
   } else if (watched == synEdit1_->viewport() && event->type() == QEvent::MouseButtonPress) {
     auto* mouse = static_cast<QMouseEvent*>(event);
     CloseCompletion();

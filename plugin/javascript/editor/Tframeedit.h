@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -69,17 +70,24 @@ public:
   QString ParameterHintText() const { return hintText_; }
   bool ParameterHintVisible() const;
 
+  // For window tests: where a click lands in the gutter of a 1-based line
+  // (viewport coordinates of SynEdit1), and whether the error mark is drawn there.
+  QPoint GutterPoint(int line) const;
+  bool ErrorMarkShown(int line) const;
+
 signals:
   void modificationChanged(bool modified);
   void caretMoved(int line, int column);
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
 private:
   void OnCharAdded(int ch);
   void OnMarginClicked(int margin, int line);
   void RefreshCompletion();
+  void CloseHintWhenLeft();
   QString LineTextBeforeCaret() const;
   int TokenStartPosition() const;
 
@@ -96,4 +104,6 @@ private:
   QStringList allItems_;
   int completionStart_ = -1;
   QString hintText_;
+  // Where the shown hint's call starts; the hint closes when the caret leaves it.
+  long hintStart_ = -1;
 };
