@@ -84,6 +84,7 @@ private:
     s.wholeWords = o.wholeWords;
     s.selectedOnly = o.selectedOnly;
     s.searchFromCaret = o.fromCaret;
+    s.searchWindow = frame_->window();
     s.searchText = search;
     s.replaceText = replace;
   }
@@ -242,6 +243,23 @@ private slots:
       QCOMPARE(Marked(), steps.at(i));
     }
     QCOMPARE(beeps_, 1);
+  }
+
+  // Find next in another manager window starts from the top, as that window's first search does.
+  void fromCaretBelongsToItsWindow() {
+    SetTextWithCaret(*frame_, "|ab ab");
+    TTextSearchDialog::SetTestHook([](TTextSearchDialog& d) {
+      d.SetSearchText("ab");
+      return int(QDialog::Accepted);
+    });
+    EditorSearch::Find(frame_, frame_);
+    EditorSearch::FindNext(frame_);
+    QCOMPARE(Marked(), QString("ab [ab]"));
+    delete frame_;
+    frame_ = new Tframeedit;
+    SetTextWithCaret(*frame_, "ab ab|");
+    EditorSearch::FindNext(frame_);
+    QCOMPARE(Marked(), QString("[ab] ab"));
   }
 
   void searchDialogFilledAndStored() {

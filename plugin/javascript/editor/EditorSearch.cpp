@@ -84,6 +84,7 @@ void ShowDialog(Tframeedit* frame, QWidget* parent, bool replace) {
   }
   dialog.reset();
   state.searchFromCaret = state.fromCursor;
+  state.searchWindow = frame->window();
   if (!state.searchText.isEmpty()) {
     SearchReplace(frame, replace, state.backwards);
     state.searchFromCaret = true;
@@ -143,7 +144,7 @@ int SearchReplace(Tframeedit* frame, bool replace, bool backwards) {
     scopeStart = selStart;
     scopeEnd = selEnd;
     current = backwards ? scopeEnd : scopeStart;
-  } else if (state.searchFromCaret) {
+  } else if (state.searchFromCaret && state.searchWindow == frame->window()) {
     current = Send(e, QsciScintillaBase::SCI_GETCURRENTPOS);
   } else {
     current = backwards ? scopeEnd : scopeStart;
