@@ -316,6 +316,20 @@ private slots:
     frame_->GotoBookmark(3);
     QCOMPARE(frame_->CaretLine(), 3);
     QCOMPARE(frame_->CaretColumn(), 2);
+
+    // A deleted line takes its bookmark along; a new text drops them all.
+    frame_->SetCaret(4, 1);
+    frame_->SetBookmark(4);
+    Editor()->setSelection(3, 0, 4, 0);
+    Editor()->removeSelectedText();
+    QCOMPARE(frame_->BookmarkLine(4), -1);
+    QCOMPARE(frame_->BookmarkLine(3), 3);
+    frame_->SetErrorLine(2);
+    Editor()->setText("other\ntext\nhere\n");
+    for (int n = 0; n < 10; ++n)
+      QCOMPARE(frame_->BookmarkLine(n), -1);
+    QCOMPARE(frame_->ErrorLine(), -1);
+    QCOMPARE(Editor()->markersAtLine(0), 0u);
   }
 
   void koreanLineCaretAndSignals() {

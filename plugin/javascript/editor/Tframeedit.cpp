@@ -202,6 +202,11 @@ Tframeedit::Tframeedit(QWidget* parent) : QWidget(parent) {
     emit caretMoved(line + 1, index + 1);
   });
   connect(synEdit1_, &QsciScintillaBase::SCN_CHARADDED, this, &Tframeedit::OnCharAdded);
+  connect(synEdit1_, &QsciScintillaBase::SCN_MODIFIED, this,
+          [this](int position, int type, const char*, int length, int, int, int, int, int, int) {
+            if (type & QsciScintillaBase::SC_MOD_BEFOREDELETE)
+              DropMarksOfDeletedLines(position, length);
+          });
   connect(synEdit1_, &QsciScintilla::marginClicked, this,
           [this](int margin, int line, Qt::KeyboardModifiers) { OnMarginClicked(margin, line); });
   setFocusProxy(synEdit1_);
@@ -254,6 +259,32 @@ void Tframeedit::ClearErrorLine() {
 
 void Tframeedit::OnMarginClicked(int, int line) {
   if (ErrorLine() > 0 && line + 1 == ErrorLine())
+    ClearErrorLine();
+}
+
+void Tframeedit::DropMarksOfDeletedLines(long position, long length) {
+  // Scintilla would move the marks of deleted lines onto the line that is left,
+  // so a new text would gather every bookmark and the error mark on line 1.
+  const long end = position + length;
+  const long docLength = synEdit1_->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+  auto deleted = [&](int handle) {
+    if (handle < 0)
+      return false;
+    const long line = synEdit1_->SendScintilla(QsciScintillaBase::SCI_MARKERLINEFROMHANDLE, static_cast<unsigned long>(handle));
+    if (line < 0)
+      return true;
+    const long start = synEdit1_->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    const long next = line + 1 < synEdit1_->lines()
+                          ? synEdit1_->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line + 1))
+                          : docLength;
+    return start >= position && next <= end;
+  };
+  for (int& handle : bookmarkHandles_)
+    if (deleted(handle)) {
+      synEdit1_->markerDeleteHandle(handle);
+      handle = -1;
+    }
+  if (deleted(errorHandle_))
     ClearErrorLine();
 }
 

@@ -88,6 +88,7 @@ private:
   void OnMarginClicked(int margin, int line);
   void RefreshCompletion();
   void CloseHintWhenLeft();
+  void DropMarksOfDeletedLines(long position, long length);
   QString LineTextBeforeCaret() const;
   int TokenStartPosition() const;
 
