@@ -3,6 +3,7 @@
 #include "EditorTestSupport.h"
 #include "ScriptProposals.h"
 #include "Tframeedit.h"
+#include "platform/TextCodec.h"
 #include "tests/support/WidgetArtifacts.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -10,6 +11,7 @@
 #include <QAction>
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace editortest;
@@ -30,6 +32,16 @@ private:
     const int y = int(Editor()->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, pos));
     const int h = int(Editor()->SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 0UL));
     return {x, y + h / 2};
+  }
+
+  static ScriptProposals WriteAndLoad(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+      file.write(bytes);
+    file.close();
+    ScriptProposals loaded;
+    loaded.Load(path);
+    return loaded;
   }
 
   bool HasMarker(int line1, int marker) {
@@ -56,8 +68,16 @@ private slots:
     QCOMPARE(proposals_.ObjectNames(), (QStringList{"myutil", "jsblog"}));
     QVERIFY(proposals_.HasObject("myutil"));
     QVERIFY(!proposals_.HasObject("MyUtil"));
-    QCOMPARE(proposals_.ItemList("jsblog"), QStringList{"function post(title, body) : posts an article"});
+    QCOMPARE(proposals_.ItemList("jsblog"), QStringList{"function post(title, body) : 글을 올립니다"});
     QCOMPARE(proposals_.ItemList("unknown"), proposals_.Section("null"));
+    // The file as written by hand: code page 949 or UTF-8 with a byte order mark.
+    QTemporaryDir dir;
+    std::string cp949;
+    QVERIFY(mirvanel::Utf8ToCp949(kProposals, cp949));
+    QCOMPARE(WriteAndLoad(dir.filePath("cp949.dat"), QByteArray::fromStdString(cp949)).ItemList("jsblog"),
+             proposals_.ItemList("jsblog"));
+    const QByteArray withBom = QByteArray("\xEF\xBB\xBF") + kProposals;
+    QCOMPARE(WriteAndLoad(dir.filePath("bom.dat"), withBom).ObjectNames(), proposals_.ObjectNames());
     ScriptProposals missing;
     QVERIFY(!missing.Load("/nonexistent/js/propose.dat"));
     QVERIFY(missing.ItemList("myutil").isEmpty());

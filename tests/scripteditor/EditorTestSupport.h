@@ -21,7 +21,7 @@ inline const char* const kProposals =
     "myutil.version: the version text\r\n"
     "</myutil_itemlist>\r\n"
     "<jsblog_itemlist>\r\n"
-    "function post(title, body) : posts an article\r\n"
+    "function post(title, body) : 글을 올립니다\r\n"
     "</jsblog_itemlist>\r\n"
     "<null_itemlist>\r\n"
     "function alert(text) : shows a text\r\n"

@@ -1,5 +1,7 @@
 #include "ScriptProposals.h"
 
+#include "platform/TextCodec.h"
+
 #include <QFile>
 
 bool ScriptProposals::Load(const QString& path) {
@@ -7,14 +9,17 @@ bool ScriptProposals::Load(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly))
     return false;
-  LoadFromText(QString::fromUtf8(file.readAll()));
+  const QByteArray bytes = file.readAll();
+  LoadFromText(QString::fromStdString(
+      mirvanel::FromExchangeText(std::string_view(bytes.constData(), size_t(bytes.size())))));
   return true;
 }
 
 void ScriptProposals::LoadFromText(const QString& text) {
   Clear();
-  const qsizetype eol = text.indexOf(QLatin1Char('\n'));
-  const QString first = eol < 0 ? text : text.left(eol);
+  const qsizetype bom = text.startsWith(QChar(0xFEFF)) ? 1 : 0;
+  const qsizetype eol = text.indexOf(QLatin1Char('\n'), bom);
+  const QString first = eol < 0 ? text.mid(bom) : text.mid(bom, eol - bom);
   for (const QString& name : first.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
     const QString trimmed = name.trimmed();
     if (!trimmed.isEmpty())

@@ -10,6 +10,7 @@
 class ScriptProposals {
 public:
   // False (and empty data) when the file cannot be read; the file is optional.
+  // UTF-8, or code page 949 when the bytes are not UTF-8.
   bool Load(const QString& path);
   void LoadFromText(const QString& text);
   void Clear();
