@@ -8,11 +8,13 @@
 
 #include <QAbstractScrollArea>
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -55,6 +57,11 @@ constexpr qint64 kPart = 1 << 20;  // the login dialog's split size, 1 MiB
 constexpr double kSegmentSeconds = 1.0;
 const double kAmplitudes[] = {0.1, 0.3, 0.6};  // the music's three seconds, each louder
 
+QStringList Sorted(QStringList names) {
+  names.sort();
+  return names;
+}
+
 QAction* FindItem(const QMenu* menu, const QString& caption) {
   for (QAction* a : menu->actions()) {
     if (a->text() == caption) return a;
@@ -84,6 +91,19 @@ void AnswerFileDialog(QWidget* dialog, const QString& path) {
 
 bool IsFileDialog(QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; }
 bool IsMessageBox(QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; }
+
+// The 16-bit samples of a WAV file the output is still writing (the header's
+// sizes are written when it closes).
+bool HeardSoFar(const QString& path, test::Pcm* pcm) {
+  const QByteArray bytes = test::ReadBytes(path);
+  if (bytes.size() < 44 || !bytes.startsWith("RIFF")) return false;
+  auto u16 = [&](int at) { return int(quint8(bytes[at])) | int(quint8(bytes[at + 1])) << 8; };
+  pcm->channels = u16(22);
+  pcm->rate = quint32(u16(24)) | quint32(u16(26)) << 16;
+  pcm->samples.resize((bytes.size() - 44) / 2);
+  for (size_t i = 0; i < pcm->samples.size(); ++i) pcm->samples[i] = static_cast<qint16>(u16(44 + 2 * int(i)));
+  return pcm->channels > 0 && pcm->rate > 0;
+}
 
 // Where the picture lies in the grab, pixel for pixel; (-1, -1) when nowhere.
 QPoint FindPicture(const QImage& grab, const QImage& picture) {
@@ -148,6 +168,8 @@ class ProgramTest : public QObject {
     return rows;
   }
   void ShowFolder() {
+    // A click on the folder that stayed selected under a seed list goes back to it.
+    if (window_->Mode() != Tfrmmain::ListMode::Folder) window_->FolderTree()->setCurrentItem(Node(""));
     window_->FolderTree()->setCurrentItem(Node(kFolder));
     QCOMPARE(window_->Mode(), Tfrmmain::ListMode::Folder);
   }
@@ -188,6 +210,7 @@ private slots:
     s.c_enablesound = false;  // the WAV output hears the music only
     s.c_music_repeat = false;
     s.c_backup_alert = false;
+    s.c_transautodelete = false;  // finished transfers keep their rows
     window_->resize(960, 680);
     window_->show();
     QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
@@ -276,10 +299,10 @@ private slots:
     QVERIFY(transfers);
     test::DropPaths(window_->FileList()->ReportView()->viewport(), paths);
     QVERIFY2(boxes_.isEmpty(), qPrintable(boxes_.join('\n')));
-    QVERIFY(transfers->Model()->rowCount() >= 1);  // the upload's row
     QTRY_COMPARE_WITH_TIMEOUT(window_->FileCount(), 3, 30000);
     QTRY_COMPARE_WITH_TIMEOUT(transfers->CountRunning("upload"), 0, 10000);
-    QCOMPARE(ListNames(), (QStringList{kData, kPicture, kMusic}));
+    QCOMPARE(ListNames(), Sorted({kMusic, kPicture, kData}));
+    QCOMPARE(transfers->Model()->rowCount(), 1);  // the upload's row
     const QStringList rows = CatalogueRows();
     QCOMPARE(rows.size(), 3);
     for (const QString& row : rows) {
@@ -320,8 +343,18 @@ private slots:
     QWidget* player = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((player = frame->findChild<QWidget*>("Tfrmmain")) && player->isVisible(), 20000);
 
+    // The output keeps its file open while the player keeps the channel: the
+    // samples are read as they lie in the file once it stops growing.
     test::Pcm heard;
-    QTRY_VERIFY_WITH_TIMEOUT(test::ReadWav(heard_.toStdString(), &heard) && heard.frames() > 0, 30000);
+    qint64 last = -1;
+    auto finished = [&] {
+      const qint64 size = QFileInfo(heard_).size();
+      const bool still = size > 44 && size == last;
+      last = size;
+      return still && HeardSoFar(heard_, &heard) && heard.frames() >= 44100 * 2;
+    };
+    for (int i = 0; i < 300 && !finished(); ++i) QTest::qWait(500);
+    QVERIFY2(heard.frames() > 0, qPrintable(QString("%1 bytes heard").arg(last)));
     test::GuidePicture(window_.get(), "preview-music");
     const double seconds = double(heard.frames()) / heard.rate;
     QVERIFY2(std::fabs(seconds - kSegmentSeconds * 3) < 0.1, qPrintable(QString("%1 s").arg(seconds)));
@@ -356,7 +389,7 @@ private slots:
   //    the engine reads back.
   void step5_seeds() {
     if (!uploaded_) QSKIP("needs step 2");
-    if (!window_->Command("N6")) QSKIP("the seed commands (issue26s) are not on main yet");
+    if (NotBuilt([&] { window_->OpenSeed({}); })) QSKIP("the seed commands (issue26s) are not on main yet");
     ShowFolder();
     window_->Command("N30")->trigger();
     seedPath_ = local_.filePath("세 파일.mirvanel");
@@ -367,9 +400,13 @@ private slots:
     window_->Command("N6")->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(!window_->SingleJob() && QFile::exists(seedPath_), 20000);
 
+    // A seed that names a site or a description tells them when it opens.
+    test::WhenModal(
+        window_.get(), [](QWidget* w) { return w->objectName() == "frmseedinfo"; },
+        [](QWidget* w) { w->findChild<QPushButton*>("BitBtn1")->click(); });
     window_->OpenSeed(QFile::encodeName(seedPath_));
     QTRY_VERIFY_WITH_TIMEOUT(window_->Mode() == Tfrmmain::ListMode::Seed && window_->FileCount() == 3, 10000);
-    QCOMPARE(ListNames(), (QStringList{kData, kPicture, kMusic}));
+    QCOMPARE(ListNames(), Sorted({kMusic, kPicture, kData}));
     test::GuidePicture(window_.get(), "seeds");
 
     QTemporaryDir fromSeed;
@@ -423,7 +460,7 @@ private slots:
       QCOMPARE(rec.size, qint64(files_[names.last()].size()));
     }
     names.sort();
-    QCOMPARE(names, (QStringList{kData, kPicture, kMusic}));
+    QCOMPARE(names, Sorted({kMusic, kPicture, kData}));
     ShowFolder();
   }
 
@@ -449,6 +486,13 @@ private slots:
           QAction* run = ActionByShortcut(manager, QKeySequence(Qt::Key_F9));
           QAction* stop = ActionByShortcut(manager, QKeySequence(Qt::Key_F7));
           if (!memo || !editor || !run || !stop) return static_cast<QDialog*>(manager)->reject();
+          // The warning before the first run; not shown again.
+          test::WhenModal(
+              manager, [](QWidget* w) { return w->objectName() == "frmalert"; },
+              [](QWidget* w) {
+                w->findChild<QCheckBox*>("CheckBox1")->setChecked(false);
+                w->findChild<QPushButton*>("Button1")->click();
+              });
           auto runScript = [&](const char* text) {
             QMetaObject::invokeMethod(editor, "setText", Q_ARG(QString, QString::fromUtf8(text)));
             run->trigger();
@@ -466,7 +510,9 @@ private slots:
                           20000);
           output = memo->toPlainText().split('\n');
           test::GuidePicture(manager, "scripts");
+          (void)QTest::qWaitFor([&] { return run->isEnabled(); }, 5000);
           runScript("plug_zentrava = { init: function(blog) { for (;;) {} } };\n");
+          (void)QTest::qWaitFor([&] { return stop->isEnabled(); }, 5000);
           QTest::qWait(300);
           QElapsedTimer clock;
           clock.start();
@@ -522,7 +568,7 @@ private slots:
       const std::string post = window_->RowAt(RowNamed(kPicture))->file.postid;
       window_->Command("N3")->trigger();
       QTRY_VERIFY_WITH_TIMEOUT(!window_->SingleJob(), 20000);
-      QCOMPARE(ListNames(), (QStringList{kData, kMusic}));
+      QCOMPARE(ListNames(), Sorted({kMusic, kData}));
       blog_->WithState([&](testblog::BlogState& s) { QVERIFY(!s.FindPost(post)); });
     }
 
