@@ -30,8 +30,8 @@ int main(int argc, char** argv) {
     test::TempDir dir;
     TPluginManager manager(dir.path());
     test::FakeHost host(manager);
-    host.settings["plug_zentrava_showalert"] = "0";
-    host.settings["plug_zentrava_warnlogin"] = "0";
+    host.SetSetting("plug_zentrava", "showalert", "0");
+    host.SetSetting("plug_zentrava", "warnlogin", "0");
     zentrava::ZentravaContext context;
     context.host = &host;
     context.pluginFolder = dir.path() + "/plugin";

@@ -34,6 +34,9 @@ public:
   std::vector<TPluginCommand*> commands;
 
   int Setting(const std::string& section, const std::string& key, int missing = -1) const;
+  void SetSetting(const std::string& section, const std::string& key, std::string value) {
+    settings.insert_or_assign(section + "_" + key, std::move(value));
+  }
 
   // The host lives as long as the window: not reference counted.
   std::int32_t QueryInterface(const TGUID& iid, void** object) noexcept override;

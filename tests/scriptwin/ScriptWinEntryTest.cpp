@@ -56,7 +56,7 @@ struct Loaded {
     plugin = manager.GetPlugin(0);
     menu = plugin.query<IMenuPlugin_V1>();
     host.offerBalloon = true;
-    host.settings["plug_zentrava_showalert"] = "0";
+    host.SetSetting("plug_zentrava", "showalert", "0");
   }
 };
 

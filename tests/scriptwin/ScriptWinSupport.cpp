@@ -20,8 +20,8 @@ ScriptWindow::ScriptWindow() {
   context.userScriptFolder = user;
   context.tempFolder = temp;
   context.fileVersion = "1.2.3.4";
-  host.settings["plug_zentrava_showalert"] = "0";
-  host.settings["plug_zentrava_warnlogin"] = "0";
+  host.SetSetting("plug_zentrava", "showalert", "0");
+  host.SetSetting("plug_zentrava", "warnlogin", "0");
 }
 
 ScriptWindow::~ScriptWindow() { frm.reset(); }

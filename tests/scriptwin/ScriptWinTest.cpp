@@ -158,7 +158,7 @@ private slots:
 
   void theJobsDialogsAreAnsweredByTheWindow() {
     ScriptWindow w;
-    w.host.settings["plug_zentrava_showalert"] = "1";
+    w.host.SetSetting("plug_zentrava", "showalert", "1");
     std::string dir = w.dir.path() + "/files";
     std::filesystem::create_directories(dir + "/sub");
     test::WriteFile(dir + "/a.txt", "a");
@@ -254,14 +254,14 @@ private slots:
   void settingsRoundTrip() {
     {
       ScriptWindow w;
-      w.host.settings["plug_zentrava_listviewheight"] = "10";
-      w.host.settings["plug_zentrava_jsmaxmemory"] = "1000";
-      w.host.settings["plug_zentrava_frmmainleft"] = "20";
-      w.host.settings["plug_zentrava_frmmaintop"] = "30";
-      w.host.settings["plug_zentrava_frmmainwidth"] = "800";
-      w.host.settings["plug_zentrava_frmmainheight"] = "600";
-      w.host.settings["plug_zentrava_memo1display"] = "1";
-      w.host.settings["plug_zentrava_syneditwidth"] = "5";
+      w.host.SetSetting("plug_zentrava", "listviewheight", "10");
+      w.host.SetSetting("plug_zentrava", "jsmaxmemory", "1000");
+      w.host.SetSetting("plug_zentrava", "frmmainleft", "20");
+      w.host.SetSetting("plug_zentrava", "frmmaintop", "30");
+      w.host.SetSetting("plug_zentrava", "frmmainwidth", "800");
+      w.host.SetSetting("plug_zentrava", "frmmainheight", "600");
+      w.host.SetSetting("plug_zentrava", "memo1display", "1");
+      w.host.SetSetting("plug_zentrava", "syneditwidth", "5");
       auto& frm = w.Open();
       QCOMPARE(frm.MemoryLimit(), 40000);
       QCOMPARE(frm.geometry().size(), QSize(800, 600));
@@ -280,8 +280,8 @@ private slots:
     {
       // Maximised: the normal geometry stays as it was stored.
       ScriptWindow w;
-      w.host.settings["plug_zentrava_frmmainmax"] = "1";
-      w.host.settings["plug_zentrava_frmmainwidth"] = "640";
+      w.host.SetSetting("plug_zentrava", "frmmainmax", "1");
+      w.host.SetSetting("plug_zentrava", "frmmainwidth", "640");
       auto& frm = w.Open();
       QVERIFY(frm.isMaximized());
       QVERIFY(frm.close());

@@ -277,7 +277,13 @@ void Tfrmmain::AddLine(int type, const QString& text) {
   cursor.movePosition(QTextCursor::End);
   if (!memo1_->document()->isEmpty()) cursor.insertBlock();
   cursor.insertText(text, format);
-  memo1_->verticalScrollBar()->setValue(memo1_->verticalScrollBar()->maximum());
+  // Scrolled once per turn of the event loop, not once per line of a burst.
+  if (scrollPending_) return;
+  scrollPending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    scrollPending_ = false;
+    memo1_->verticalScrollBar()->setValue(memo1_->verticalScrollBar()->maximum());
+  });
 }
 
 bool Tfrmmain::AskYesNo(const QString& text) {

@@ -167,6 +167,7 @@ private:
   bool shown_ = false;
   bool closeQueryPending_ = false;
   bool closeConfirmed_ = false;
+  bool scrollPending_ = false;
 };
 
 }  // namespace mirvanel::zentrava
