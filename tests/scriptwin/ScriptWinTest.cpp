@@ -236,7 +236,7 @@ private slots:
     QCOMPARE(selectWidth, 300);
     QCOMPARE(filters, QStringList({QString::fromUtf8("글 (*.txt *.js)"), QString::fromUtf8("모두 (*.*)")}));
     QCOMPARE(listText, QString::fromUtf8("고르세요"));
-    QCOMPARE(listSize, QSize(500, 400));
+    QCOMPARE(listSize, QSize(400, 300));
     QStringList texts = w.Texts();
     for (const QString& expected :
          {QString::fromUtf8("prompt=답"), QString("confirm=7"), QString("select=2"),

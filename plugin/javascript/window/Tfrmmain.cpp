@@ -19,7 +19,6 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <filesystem>
-#include <random>
 
 #include "common/PluginInterfaces.h"
 #include "common/RecordText.h"
@@ -91,6 +90,7 @@ void Tfrmmain::BuildControls() {
   ListView1_->setMinimumHeight(kMinListHeight);
   ListView1_->setContextMenuPolicy(Qt::ActionsContextMenu);
   connect(ListView1_, &QTreeWidget::itemDoubleClicked, this, [this] { OpenSelected(); });
+  connect(ListView1_, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateMenus(); });
 
   PageControl1_ = new QTabWidget(this);
   PageControl1_->setObjectName("PageControl1");
@@ -254,7 +254,6 @@ void Tfrmmain::keyPressEvent(QKeyEvent* event) {
   QDialog::keyPressEvent(event);
 }
 
-bool Tfrmmain::eventFilter(QObject* watched, QEvent* event) { return QDialog::eventFilter(watched, event); }
 
 void Tfrmmain::UpdateStatus() {
   Tframeedit* frame = CurrentFrame();
