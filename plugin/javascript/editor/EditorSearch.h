@@ -1,10 +1,11 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <QStringList>
 #include <functional>
 
-class QWidget;
 class Tframeedit;
 
 // Search and replace over the current editor frame. The state lives as long as
@@ -24,8 +25,10 @@ struct State {
   // Take the word at the caret as the first search text when nothing is selected.
   bool takeWordAtCaret = false;
   // The manager window's own from-cursor flag: find next goes on from the caret
-  // once a search ran. A new manager window resets it.
+  // once a search ran. It holds only for the window that set it, so every new
+  // manager window starts from the top again.
   bool searchFromCaret = false;
+  QPointer<QWidget> searchWindow;
 };
 
 State& GetState();

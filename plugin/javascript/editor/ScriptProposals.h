@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <utility>
 
 // Completion data of the script editor: line 1 of js/propose.dat names the objects
 // (comma separated, lower case); the rest holds one "<name_itemlist>" section per
@@ -9,6 +10,7 @@
 class ScriptProposals {
 public:
   // False (and empty data) when the file cannot be read; the file is optional.
+  // UTF-8, or code page 949 when the bytes are not UTF-8.
   bool Load(const QString& path);
   void LoadFromText(const QString& text);
   void Clear();

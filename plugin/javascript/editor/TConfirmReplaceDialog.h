@@ -12,7 +12,8 @@ class QPushButton;
 class TConfirmReplaceDialog : public QDialog {
   Q_OBJECT
 public:
-  enum Answer { Replace, Skip, ReplaceAll, Cancel };
+  // Replace is 1 so that closing the window (0) never reads as an answer.
+  enum Answer { Replace = 1, Skip, ReplaceAll, Cancel };
 
   explicit TConfirmReplaceDialog(QWidget* parent = nullptr);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -28,7 +29,7 @@ public:
   QString Caption() const;
 
   // 1-based, -1 when none.
-  int ErrorLine() const { return errorLine_; }
+  int ErrorLine() const;
   void SetErrorLine(int line);
   void ClearErrorLine();
 
@@ -67,6 +68,12 @@ public:
   void AcceptCompletion(int row);
   // The hint shown by the last ShowParameterHint (empty when none was shown).
   QString ParameterHintText() const { return hintText_; }
+  bool ParameterHintVisible() const;
+
+  // For window tests: where a click lands in the gutter of a 1-based line
+  // (viewport coordinates of SynEdit1), and whether the error mark is drawn there.
+  QPoint GutterPoint(int line) const;
+  bool ErrorMarkShown(int line) const;
 
 signals:
   void modificationChanged(bool modified);
@@ -74,11 +81,14 @@ signals:
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
 private:
   void OnCharAdded(int ch);
   void OnMarginClicked(int margin, int line);
   void RefreshCompletion();
+  void CloseHintWhenLeft();
+  void DropMarksOfDeletedLines(long position, long length);
   QString LineTextBeforeCaret() const;
   int TokenStartPosition() const;
 
@@ -95,4 +105,6 @@ private:
   QStringList allItems_;
   int completionStart_ = -1;
   QString hintText_;
+  // Where the shown hint's call starts; the hint closes when the caret leaves it.
+  long hintStart_ = -1;
 };
