@@ -67,17 +67,6 @@ void Choose(QWidget* w, const QString& name) {
   QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
 }
 
-// Clicks the editor's gutter on a 1-based line, margin by margin.
-void ClickGutter(Tframeedit* frame, int line, int margin) {
-  QsciScintilla* e = frame->SynEdit1();
-  long pos = e->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, line - 1);
-  int y = int(e->SendScintilla(QsciScintilla::SCI_POINTYFROMPOSITION, 0, pos)) + e->textHeight(line - 1) / 2;
-  int x = 0;
-  for (int m = 0; m < margin; ++m) x += e->marginWidth(m);
-  x += e->marginWidth(margin) / 2;
-  QTest::mouseClick(e->viewport(), Qt::LeftButton, {}, QPoint(x, y));
-}
-
 }  // namespace
 
 class ScriptWinTest : public QObject {
@@ -120,9 +109,10 @@ private slots:
     test::SaveWindowPicture(&frm, "scriptwin-include-error");
 
     // A click on the error line's gutter clears the mark.
-    for (int m = 0; m < 5 && frame->ErrorLine() != -1; ++m)
-      if (frame->SynEdit1()->marginWidth(m) > 0) ClickGutter(frame, 3, m);
+    QVERIFY(frame->ErrorMarkShown(3));
+    QTest::mouseClick(frame->SynEdit1()->viewport(), Qt::LeftButton, {}, frame->GutterPoint(3));
     QCOMPARE(frame->ErrorLine(), -1);
+    QVERIFY(!frame->ErrorMarkShown(3));
   }
 
   void stopEndsAnEndlessLoopAndClosingWaitsForIt() {
