@@ -330,6 +330,20 @@ private slots:
     QCOMPARE(rows["loop.js"].mid(0, 2), QStringList({unknown, unknown}));
     QCOMPARE(rows["del.js"].mid(0, 2), QStringList({QString::fromUtf8("지우기"), QString::fromUtf8("지우기")}));
     QCOMPARE(test::ReadFile(victim), std::string("keep"));
+
+    // Delete asks, then removes the file and its row.
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+      list->topLevelItem(i)->setSelected(list->topLevelItem(i)->text(0) == "del.js");
+    ModalQueue modals;
+    QString question;
+    modals.Add([&](QWidget* d) {
+      question = BoxText(d);
+      Press(d, QMessageBox::Yes);
+    });
+    frm.DeleteSelected();
+    QCOMPARE(question, QString::fromUtf8("정말 삭제 하시겠습니까?"));
+    QVERIFY(!std::filesystem::exists(w.user + "/del.js"));
+    QCOMPARE(list->topLevelItemCount(), 4);
   }
 
   void filesTabsAndSaving() {

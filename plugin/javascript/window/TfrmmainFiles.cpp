@@ -176,10 +176,12 @@ void Tfrmmain::OpenSelected() {
 void Tfrmmain::DeleteSelected() {
   QList<QTreeWidgetItem*> items = ListView1_->selectedItems();
   if (items.isEmpty() || !AskYesNo(QString::fromUtf8("정말 삭제 하시겠습니까?"))) return;
+  // An item stays when its file could not go (a shipped script in the
+  // read-only program folder).
   for (QTreeWidgetItem* item : items) {
     std::error_code ec;
-    std::filesystem::remove(item->data(0, Qt::UserRole).toByteArray().toStdString(), ec);
-    delete item;
+    std::string path = item->data(0, Qt::UserRole).toByteArray().toStdString();
+    if (std::filesystem::remove(path, ec) || !std::filesystem::exists(path, ec)) delete item;
   }
 }
 
