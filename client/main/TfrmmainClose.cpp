@@ -25,23 +25,6 @@
 
 namespace mirvanel {
 
-namespace {
-
-// Only our own temporary seeds: the folder may hold anything the user put there.
-void EmptySeedCache(const std::string& folder) {
-  DIR* dir = opendir(folder.c_str());
-  if (!dir) return;
-  static const std::string kSuffix = ".mirvanel";
-  while (dirent* e = readdir(dir)) {
-    const std::string name = e->d_name;
-    if (name.size() > kSuffix.size() && name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0)
-      unlink((folder + "/" + name).c_str());
-  }
-  closedir(dir);
-}
-
-}  // namespace
-
 void Tfrmmain::closeEvent(QCloseEvent* event) {
   if (released_) {
     event->accept();
@@ -105,7 +88,7 @@ void Tfrmmain::ReleaseEverything() {
   if (balloon_) balloon_->Release();
   balloon_ = nullptr;
   if (!recentUnreadable_) SaveLines(DataFolder() + "/recent.dat", recent_);
-  EmptySeedCache(DataFolder() + "/seed");
+  EmptySeedCache();
 }
 
 }  // namespace mirvanel
