@@ -20,6 +20,7 @@
 #include "engine/TTCPHttpDaemon.h"
 #include "engine/Ttistory.h"
 #include "engine/Ttransbase.h"
+#include "engine/Tupdate.h"
 #include "platform/Folders.h"
 #include "platform/qt/QtMessageTarget.h"
 
@@ -71,6 +72,7 @@ void Tfrmmain::ReleaseEverything() {
   loadtimer_->stop();
   timer1_->stop();
   if (target_) target_->close();
+  StopUpdateCheck();
   ReleaseTransferView();
   if (singleJob_) {
     singleJob_->Cancel(false);
