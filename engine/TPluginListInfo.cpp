@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "common/ComPtr.h"
 #include "common/PluginInterfaces.h"
@@ -86,6 +87,94 @@ std::optional<TPluginListInfo> ReadPluginListInfo(const std::string& path) {
     // Whatever it may have written is not trusted with a Release.
     return std::nullopt;
   }
+}
+
+namespace {
+
+constexpr std::string_view kTextHeader = "mirvanel-plugin-details 1";
+
+std::string Hex(std::string_view bytes) {
+  static const char* kDigits = "0123456789abcdef";
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (unsigned char c : bytes) {
+    out += kDigits[c >> 4];
+    out += kDigits[c & 15];
+  }
+  return out;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+bool Unhex(std::string_view hex, std::string& out) {
+  if (hex.size() % 2) return false;
+  out.clear();
+  for (std::size_t i = 0; i < hex.size(); i += 2) {
+    const int hi = HexDigit(hex[i]), lo = HexDigit(hex[i + 1]);
+    if (hi < 0 || lo < 0) return false;
+    out += static_cast<char>(hi << 4 | lo);
+  }
+  return true;
+}
+
+std::vector<std::string TPluginListInfo::*> TextFields() {
+  return {&TPluginListInfo::Title,  &TPluginListInfo::FileName, &TPluginListInfo::Version,
+          &TPluginListInfo::Description, &TPluginListInfo::Author, &TPluginListInfo::Company,
+          &TPluginListInfo::MinVersion};
+}
+
+}  // namespace
+
+std::string PluginListInfoText(const TPluginListInfo& info) {
+  std::string text(kTextHeader);
+  text += '\n';
+  for (auto field : TextFields()) text += Hex(info.*field) + '\n';
+  text += std::to_string(info.iconWidth) + ' ' + std::to_string(info.iconHeight) + '\n';
+  for (std::uint32_t pixel : info.iconPixels) {
+    char word[9];
+    std::snprintf(word, sizeof word, "%08x", pixel);
+    text += word;
+  }
+  text += '\n';
+  return text;
+}
+
+std::optional<TPluginListInfo> ParsePluginListInfoText(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    lines.push_back(text.substr(0, end));
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  const auto fields = TextFields();
+  if (lines.size() != fields.size() + 3 || lines[0] != kTextHeader) return std::nullopt;
+  TPluginListInfo info;
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    if (!Unhex(lines[i + 1], info.*fields[i])) return std::nullopt;
+  const std::string size(lines[fields.size() + 1]);
+  int width = 0, height = 0, used = 0;
+  if (std::sscanf(size.c_str(), "%d %d%n", &width, &height, &used) != 2 || used != static_cast<int>(size.size()))
+    return std::nullopt;
+  std::string_view pixels = lines[fields.size() + 2];
+  if (width < 0 || height < 0 || width > kIconSideMax || height > kIconSideMax ||
+      pixels.size() != std::size_t(width) * std::size_t(height) * 8)
+    return std::nullopt;
+  info.iconWidth = width;
+  info.iconHeight = height;
+  for (std::size_t i = 0; i < pixels.size(); i += 8) {
+    std::string word;
+    if (!Unhex(pixels.substr(i, 8), word)) return std::nullopt;
+    std::uint32_t v = 0;
+    for (unsigned char c : word) v = v << 8 | c;
+    info.iconPixels.push_back(v);
+  }
+  if (info.iconPixels.empty()) info.iconWidth = info.iconHeight = 0;
+  return info;
 }
 
 }  // namespace mirvanel

@@ -6,9 +6,13 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace mirvanel {
+
+// The helper program beside the executable that reads one library's details.
+inline constexpr const char* kPluginDetailsProgram = "plugdetails";
 
 struct TPluginListInfo {
   std::string Description;
@@ -32,5 +36,11 @@ std::vector<std::string> FindPluginFiles(const std::string& folder);
 // without handing it a host; empty when the library cannot be loaded, has no
 // RegisterPlugin, hands back nothing or throws. Enabled is left true.
 std::optional<TPluginListInfo> ReadPluginListInfo(const std::string& path);
+
+// The details as the helper program "plugdetails" hands them to the options
+// dialog from a process of its own (a library that crashes takes only that
+// process with it). Every byte survives; Enabled is not carried.
+std::string PluginListInfoText(const TPluginListInfo& info);
+std::optional<TPluginListInfo> ParsePluginListInfoText(std::string_view text);
 
 }  // namespace mirvanel

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include <QDialog>
@@ -40,6 +41,9 @@ public:
   void N3Click();  // delete the selected preferred preview
 
   bool PluginPageFilled() const { return pluginPageFilled_; }
+  // The helper that reads a library's details; by default the one beside the
+  // executable (tests point elsewhere).
+  static void SetDetailsProgram(std::string path);
   const std::vector<TPluginListInfo>& PluginRows() const { return pluginRows_; }
 
 private:

@@ -1,20 +1,50 @@
 // The plug-in page (filled on its first showing) and the preferred previews.
+#include <QApplication>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QPixmap>
+#include <QProcess>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "client/dialogs/MessageBoxes.h"
 #include "client/dialogs/Tfrmoption.h"
 #include "engine/TPluginManager.h"
+#include "platform/Folders.h"
 
 namespace mirvanel {
 
 namespace {
+
+constexpr int kDetailsTimeoutMs = 10000;
+
+std::string& DetailsProgram() {
+  static std::string path;
+  return path;
+}
+
+// Asked in a process of its own: a library that crashes, hangs or throws
+// there is left out, and the dialog goes on.
+std::optional<TPluginListInfo> AskApart(const std::string& path) {
+  const std::string program =
+      DetailsProgram().empty() ? ProgramFolder() + "/" + kPluginDetailsProgram : DetailsProgram();
+  QProcess helper;
+  helper.setProcessChannelMode(QProcess::SeparateChannels);
+  helper.setStandardErrorFile(QProcess::nullDevice());
+  helper.start(QFile::decodeName(program.c_str()), {QFile::decodeName(path.c_str())});
+  if (!helper.waitForFinished(kDetailsTimeoutMs)) {
+    helper.kill();
+    helper.waitForFinished();
+    return std::nullopt;
+  }
+  if (helper.exitStatus() != QProcess::NormalExit || helper.exitCode() != 0) return std::nullopt;
+  const QByteArray out = helper.readAllStandardOutput();
+  return ParsePluginListInfoText(std::string_view(out.constData(), static_cast<std::size_t>(out.size())));
+}
 
 QString Text(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
@@ -63,9 +93,12 @@ QWidget* Tfrmoption::PluginPage() {
   return page;
 }
 
+void Tfrmoption::SetDetailsProgram(std::string path) { DetailsProgram() = std::move(path); }
+
 void Tfrmoption::FillPluginPage() {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
   for (const std::string& path : FindPluginFiles(plugins_.Folder())) {
-    std::optional<TPluginListInfo> info = ReadPluginListInfo(path);
+    std::optional<TPluginListInfo> info = AskApart(path);
     if (!info) continue;
     info->Enabled = !plugins_.IsSwitchedOff(info->FileName);
     pluginRows_.push_back(std::move(*info));
@@ -73,6 +106,7 @@ void Tfrmoption::FillPluginPage() {
     item->setIcon(0, IconOf(pluginRows_.back()));
     ShowPluginRow(static_cast<int>(pluginRows_.size()) - 1);
   }
+  QApplication::restoreOverrideCursor();
 }
 
 void Tfrmoption::ShowPluginRow(int row) {

@@ -132,6 +132,7 @@ private slots:
   void initTestCase() {
     QVERIFY(home_.isValid());
     qputenv("MIRVANEL_HOME", QFile::encodeName(home_.path()));
+    Tfrmoption::SetDetailsProgram(PLUGDETAILS_PATH);
   }
   void init() {
     boxes_.clear();
@@ -185,6 +186,31 @@ private slots:
       pages->setCurrentIndex(i);
       test::SaveWidgetPicture(&dialog, QStringLiteral("options_page%1").arg(i));
     }
+  }
+
+  void detailsTextKeepsEveryByte() {
+    TPluginListInfo info;
+    info.Title = "제목\nwith a line break";
+    info.FileName = "a.so";
+    info.Version = "1.2.3.4";
+    info.Description = "\xff\xfe not UTF-8\r\n";  // Author stays empty
+    info.Company = "c";
+    info.MinVersion = " 1.0.0.0 ";
+    info.iconWidth = 2;
+    info.iconHeight = 1;
+    info.iconPixels = {0xFF102030u, 0x00000001u};
+    const std::string text = PluginListInfoText(info);
+    const auto back = ParsePluginListInfoText(text);
+    QVERIFY(back);
+    QCOMPARE(back->Title, info.Title);
+    QCOMPARE(back->Description, info.Description);
+    QCOMPARE(back->MinVersion, info.MinVersion);
+    QCOMPARE(back->Author, info.Author);
+    QCOMPARE(back->iconPixels, info.iconPixels);
+    QCOMPARE(back->iconWidth, 2);
+    // A helper cut short gives nothing rather than half a row.
+    QVERIFY(!ParsePluginListInfoText(text.substr(0, text.size() / 2)));
+    QVERIFY(!ParsePluginListInfoText(""));
   }
 
   // The picked colour is stored as the settings file keeps it ($00BBGGRR).
@@ -278,6 +304,8 @@ private slots:
     CopyPlugin("throws", folder_ + "/plug_throws.so");
     CopyPlugin("noexport", folder_ + "/plug_noexport.so");
     CopyPlugin("null", folder_ + "/plug_null.so");
+    QVERIFY(QFile::copy(OPTIONS_PROBE_DIR "/options_probe1.so", folder_ + "/plug_careful.so"));
+    QVERIFY(QFile::copy(OPTIONS_PROBE_DIR "/options_probe2.so", folder_ + "/plug_crash.so"));
     QVERIFY(QDir().mkpath(folder_ + "/plug_folder.so"));
     WriteBytes(folder_ + "/plug_text.so", "not a library");
     TSimpleConfig settings;
@@ -285,7 +313,9 @@ private slots:
     auto* list = dialog.findChild<QTreeWidget*>("ListView1");
     QCOMPARE(list->topLevelItemCount(), 0);  // filled when first shown
     dialog.findChild<QTabWidget*>("PageControl1")->setCurrentIndex(5);
-    QCOMPARE(list->topLevelItemCount(), 2);
+    // Left out: the one that throws, the one without RegisterPlugin, the one
+    // that hands back nothing, the one that crashes, a folder and a text file.
+    QCOMPARE(list->topLevelItemCount(), 3);
     auto row = [&](int i) {
       QStringList texts;
       for (int c = 0; c < 5; ++c) texts << list->topLevelItem(i)->text(c);
@@ -293,23 +323,22 @@ private slots:
     };
     const QString version = MIRVANEL_PROJECT_VERSION;
     QCOMPARE(row(0), (QStringList{"Extra title", "extra.so", version, "O", "1.0.0.0"}));
-    QCOMPARE(row(1), (QStringList{"good title", "good.so", version, "X", "  1.0.0.0 "}));
+    // Never handed a host or a window: it would have ended its process.
+    QCOMPARE(row(1), (QStringList{"careful title", "careful.so", "9.8.7.6", "O", "1.0.0.0"}));
+    QCOMPARE(row(2), (QStringList{"good title", "good.so", version, "X", "  1.0.0.0 "}));
     QVERIFY(!list->topLevelItem(0)->icon(0).isNull());
+    QVERIFY(list->topLevelItem(1)->icon(0).isNull());
     test::SaveWidgetPicture(&dialog, "options_plugins");
 
-    // Asked and released, never given a host.
-    int live = -1;
-    const QStringList log = PluginLog(folder_ + "/plug_good.so", &live);
-    QVERIFY2(log.contains("RegisterPlugin") && log.contains("GetName") && log.contains("GetIcon"), qPrintable(log.join(',')));
-    QVERIFY(!log.contains("SetHost") && !log.contains("SetApplicationHandle"));
-    QCOMPARE(live, 0);
+    // Asked apart: none of them was loaded into this process.
+    QCOMPARE(PluginLog(folder_ + "/plug_good.so"), QStringList{"<not loaded>"});
 
     // The menu follows the selection.
     auto* n1 = dialog.findChild<QAction*>("N1");
     auto* n2 = dialog.findChild<QAction*>("N2");
     dialog.PopupMenu1Popup();
     QVERIFY(!n1->isEnabled() && !n2->isEnabled());
-    list->setCurrentItem(list->topLevelItem(1));
+    list->setCurrentItem(list->topLevelItem(2));
     dialog.PopupMenu1Popup();
     QVERIFY(n1->isEnabled() && n2->isEnabled() && !n2->isChecked());
 
@@ -320,7 +349,7 @@ private slots:
 
     // Switch both: good back on, extra off.
     n2->trigger();
-    QCOMPARE(row(1)[3], QString("O"));
+    QCOMPARE(row(2)[3], QString("O"));
     list->setCurrentItem(list->topLevelItem(0));
     n2->trigger();
     QCOMPARE(row(0)[3], QString("X"));
