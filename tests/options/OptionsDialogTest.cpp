@@ -410,6 +410,8 @@ private slots:
 
   // The main window's command: after OK the transfer view takes the new header style.
   void mainWindowCommand() {
+    // No seed server: its fixed port belongs to the window tests running beside.
+    WriteBytes(QString::fromStdString(TSimpleConfig::DefaultFileName()), "[config]\nc_serverautostart=0\n");
     Tfrmmain window;
     auto* header = window.findChild<QTreeView*>("vsttrans")->header();
     QVERIFY(!header->styleSheet().contains("outset"));
