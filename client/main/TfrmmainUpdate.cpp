@@ -68,7 +68,8 @@ void Tfrmmain::StartUpdateCheck() {
   setup.arguments = ProgramArguments();
   setup.version = GetFileVersion(setup.programPath);
   setup.window = target_;
-  setup.owner = UpdateOwner{updateAsker_.get(), &Notice, &Ask};
+  // The callbacks cast the context back to the base class: hand them exactly that.
+  setup.owner = UpdateOwner{static_cast<MessageTarget*>(updateAsker_.get()), &Notice, &Ask};
   update_ = std::make_unique<Tupdate>(std::move(setup));
   update_->Start();
 }
