@@ -155,6 +155,7 @@ private slots:
     auto& frm = w.Open();
     std::string script =
         "plug_zentrava = { init: function(b) {\n"
+        "  document.writeln('지워질 줄'); document.open();\n"
         "  window.alert('경고', 1);\n"
         "  document.writeln('prompt=' + window.prompt('질문', '기본'));\n"
         "  document.writeln('confirm=' + window.confirm('맞나요?'));\n"
@@ -235,6 +236,8 @@ private slots:
           QString::fromUtf8("status=상태글")})
       QVERIFY2(texts.contains(expected), qPrintable(expected + "\n---\n" + texts.join('\n')));
     QCOMPARE(frm.findChild<QLabel*>("Panel0")->text(), QString::fromUtf8("상태글"));
+    // document.open cleared what came before it.
+    QCOMPARE(texts.first(), QString::fromUtf8("prompt=답"));
     // The run warning's check box was cleared: it is off from now on.
     frm.close();
     w.frm.reset();
