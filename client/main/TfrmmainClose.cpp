@@ -9,6 +9,7 @@
 #include <QSplitter>
 #include <QTimer>
 
+#include "client/browser/Tframewb.h"
 #include "client/dialogs/MessageBoxes.h"
 #include "client/dialogs/Tfrmtrans.h"
 #include "client/main/MainFiles.h"
@@ -69,6 +70,7 @@ bool Tfrmmain::CloseQuery() {
 void Tfrmmain::SaveLayout() {
   settings_.folders_width = treeSplitter_->sizes().value(0, settings_.folders_width);
   if (transferView_) settings_.c_transheight = transferView_->height();
+  if (framewb_ && framewb_->isVisible()) settings_.framewb_height = framewb_->height();
   TSimpleConfig::WindowState window;
   window.show = isMaximized()   ? TSimpleConfig::WindowState::Show::Maximized
                 : isMinimized() ? TSimpleConfig::WindowState::Show::Minimized
@@ -89,6 +91,7 @@ void Tfrmmain::ReleaseEverything() {
   timer1_->stop();
   if (target_) target_->close();
   ReleaseTransferView();
+  ReleasePreview();
   if (singleJob_) {
     singleJob_->Cancel(false);
     singleJob_->Join();
