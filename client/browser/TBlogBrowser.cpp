@@ -21,6 +21,7 @@ TBlogBrowser::TBlogBrowser(std::function<void()> timedOut, QWidget* parent)
   connect(view_, &QWebEngineView::titleChanged, this, &QWidget::setWindowTitle);
   loginTimer_ = new QTimer(this);
   loginTimer_->setSingleShot(true);
+  loginTimer_->setTimerType(Qt::PreciseTimer);  // never before the 3000 ms are up
   loginTimer_->setInterval(kLoginTimeoutMs);
   connect(loginTimer_, &QTimer::timeout, this, [this] { LoginEnded(true); });
   connect(view_, &QWebEngineView::loadFinished, this, [this](bool) {

@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QWebEnginePage>
+#include <QUrl>
 #include <QWebEngineScript>
 
 #include "client/browser/PlayerPage.h"
@@ -33,35 +34,48 @@ QWebEngineScript Texternal::PageScript() {
   QFile channelJs(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
   QString channelSource;
   if (channelJs.open(QIODevice::ReadOnly)) channelSource = QString::fromUtf8(channelJs.readAll());
-  // The version is known here, so version() answers at once as the page
-  // expects; the two notices go over the channel, queued until it is up.
-  // The channel's library goes inside the function, so a page without the
-  // channel gets no new globals at all.
-  QString source = QStringLiteral(R"JS(
+  const auto json = [](const QString& text) {
+    return QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact)) + "[0]";
+  };
+  // Everything stays inside the function, so other pages get no new globals;
+  // the host also offers the channel to the player page only. The version is
+  // known here, so version() answers at once as the page expects; the two
+  // notices go over the channel, queued until it is up (its transport may
+  // arrive after the document is created).
+  const QString head = QStringLiteral(R"JS(
+(function () {
+  if (location.href.split('?')[0] !== %1) return;
+  var version = %2;
   var target = null, waiting = [];
   function call(name, args) {
     if (target) target[name].apply(target, args); else waiting.push([name, args]);
   }
-  new QWebChannel(qt.webChannelTransport, function (channel) {
-    target = channel.objects.external;
-    waiting.forEach(function (c) { target[c[0]].apply(target, c[1]); });
-    waiting = [];
-  });
-  var version = %1[0];
   window.external = {
     set_playstatechanged: function (n) { call('set_playstatechanged', [n | 0]); },
     set_mediaended: function () { call('set_mediaended', []); },
     version: function () { return version; }
   };
-})();
 )JS")
-                .arg(QString::fromUtf8(QJsonDocument(QJsonArray{ProgramVersion()}).toJson(QJsonDocument::Compact)));
-  source = QStringLiteral("(function () {\n"
-                          "  if (typeof qt === 'undefined' || !qt.webChannelTransport) return;\n") +
-           channelSource + source;
+                           .arg(json(QUrl::fromLocalFile(PlayerPagePath()).toString(QUrl::FullyEncoded)),
+                                json(ProgramVersion()));
+  const QString tail = QStringLiteral(R"JS(
+  function connect(tries) {
+    if (typeof qt !== 'undefined' && qt.webChannelTransport) {
+      new QWebChannel(qt.webChannelTransport, function (channel) {
+        target = channel.objects.external;
+        waiting.forEach(function (c) { target[c[0]].apply(target, c[1]); });
+        waiting = [];
+      });
+    } else if (tries > 0) {
+      setTimeout(function () { connect(tries - 1); }, 50);
+    }
+  }
+  connect(200);
+})();
+)JS");
   QWebEngineScript script;
   script.setName(QStringLiteral("mirvanel-external"));
-  script.setSourceCode(source);
+  script.setSourceCode(head + channelSource + tail);
   script.setInjectionPoint(QWebEngineScript::DocumentCreation);
   script.setWorldId(QWebEngineScript::MainWorld);
   script.setRunsOnSubFrames(false);
