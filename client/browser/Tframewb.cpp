@@ -103,13 +103,20 @@ Tframewb::Tframewb(Hooks hooks, QWidget* parent) : QWidget(parent), hooks_(std::
   move(-1000, y());
 }
 
-Tframewb::~Tframewb() { Undock(); }
+Tframewb::~Tframewb() {
+  Undock();
+  // The browser goes while this frame's members still exist: its last
+  // signals reach lambdas that use them.
+  hooks_ = {};
+  delete wb1_;
+}
 
 int Tframewb::HeaderHeight() const { return panel1_->height(); }
 
 IPreviewPlugin_V1* Tframewb::FindPreview(const std::string& name) const {
+  if (name.empty()) return nullptr;
   TPluginManager* manager = hooks_.plugins ? hooks_.plugins() : nullptr;
-  if (!manager || name.empty()) return nullptr;
+  if (!manager) return nullptr;
   const std::shared_ptr<const TPluginList> list = manager->Plugins();
   if (!list) return nullptr;
   for (int i = 0; i < list->Count(); ++i) {

@@ -49,7 +49,7 @@ void Tfrmmain::TBItem5Click() { ShowBrowserFrame()->Forward(); }
 TBlogBrowser* Tfrmmain::BlogBrowser() const { return blogBrowser_.data(); }
 
 void Tfrmmain::OpenBlogPage(const QString& address) {
-  if (!tistory_) return;
+  if (!tistory_ || released_) return;
   const TtistoryAccount account = tistory_->Account();
   const QString key = QString::fromStdString(account.apiurl + "|" + account.userid);
   const QUrl page = QUrl::fromUserInput(address);

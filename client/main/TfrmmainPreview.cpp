@@ -87,6 +87,7 @@ void Tfrmmain::PreviewSelected() {
 }
 
 void Tfrmmain::PreviewRow(int index, const FileListRow& row, const QString& pluginName) {
+  if (released_) return;  // a late call after closing: the frame and the plug-ins are gone
   if (!SeedServerRunning()) {
     MessageBoxes::Error(this, QString::fromUtf8(kNoServerText));
     return;
@@ -155,6 +156,7 @@ void Tfrmmain::Label1Click() {
 }
 
 void Tfrmmain::PreviewOpen(const Tfilerec& record, const QString& pluginName, const std::string& seedPath) {
+  if (released_) return;
   const int port = TTCPHttpDaemon::ServerPort();
   if (!SeedServerRunning() || port <= 0) {
     MessageBoxes::Error(this, QString::fromUtf8(kNoServerText));
@@ -263,7 +265,7 @@ int Tfrmmain::PreviewNext(const QString& pluginName) {
 }
 
 int Tfrmmain::ShowPreviewPlugin(const QString& pluginName, bool show) {
-  if (!plugins_) return 1;
+  if (!plugins_ || released_) return 1;
   const std::string wanted = pluginName.toStdString();
   const std::shared_ptr<const TPluginList> list = plugins_->Plugins();
   for (int i = 0; list && i < list->Count(); ++i) {
@@ -284,7 +286,9 @@ void Tfrmmain::ReleasePreview() {
   for (const auto& running : previewJobs_) running->job->Cancel(false);
   for (const auto& running : previewJobs_) running->job->Join();
   previewJobs_.clear();
-  if (framewb_) framewb_->Undock();
+  // The frame lets go of a docked plug-in while the plug-ins still exist.
+  delete framewb_;
+  framewb_ = nullptr;
   if (blogBrowser_) delete blogBrowser_.data();
 }
 
