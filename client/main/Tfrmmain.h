@@ -173,7 +173,6 @@ public:
   int ShowPreviewPlugin(const QString& pluginName, bool show);
   // The blog page opener: a window of our own, logged in to the blog first.
   void OpenBlogPage(const QString& address);
-  void N18Click();  // visit the blog: the admin login address's folder
   TBlogBrowser* BlogBrowser() const;
 
   // --- The preview of one row (TfrmmainPreview.cpp) ---

@@ -9,7 +9,6 @@
 #include "client/browser/Tframewb.h"
 #include "client/dialogs/MessageBoxes.h"
 #include "client/main/Tfrmmain.h"
-#include "common/TextHelpers.h"
 #include "engine/TAdminLogin.h"
 #include "engine/TSimpleConfig.h"
 #include "engine/Ttistory.h"
@@ -68,13 +67,6 @@ void Tfrmmain::OpenBlogPage(const QString& address) {
   blogBrowserKey_ = key;
   blogBrowser_->raise();
   blogBrowser_->activateWindow();
-}
-
-void Tfrmmain::N18Click() {
-  if (!tistory_) return;
-  std::string base;
-  GetBaseURL(tistory_->Account().loginurl, base);
-  OpenBlogPage(QString::fromStdString(base));
 }
 
 }  // namespace mirvanel

@@ -108,11 +108,13 @@ void Tfrmmain::PreviewRow(int index, const FileListRow& row, const QString& plug
   const std::string folder = DataFolder() + "/seed";
   ForceFolders(folder, 0700);
   const std::string seedPath = folder + "/" + name;
+  // Also before a cached seed opens: an older job must not open its file
+  // over the one asked for last.
+  for (const auto& running : previewJobs_) running->job->Cancel(false);
   if (QFileInfo::exists(QString::fromStdString(seedPath))) {
     PreviewOpen(record, pluginName, seedPath);
     return;
   }
-  for (const auto& running : previewJobs_) running->job->Cancel(false);
 
   auto job = std::make_unique<Tseedwrite>(tistory_ ? TtransAccount::From(tistory_->Account()) : TtransAccount{});
   job->AddFile(record);

@@ -20,6 +20,7 @@ public:
   int mode = 0;       // 0 docked, 1 own window
   int kind = 2;       // GetPreviewKind
   bool takes = true;  // CanPreview answers 0
+  std::string only;   // when set: only names ending in it are taken
   const TPluginIcon* icon = nullptr;
   std::vector<std::string> log;  // "parent frame", "parent null", "bounds l,t,w,h", "preview name url"
   QWidget* parent = nullptr;
@@ -74,7 +75,11 @@ public:
     log.push_back(std::string("preview ") + fileName + " " + url);
     return 0;
   }
-  std::int32_t CanPreview(const char*) noexcept override { return takes ? 0 : 1; }
+  std::int32_t CanPreview(const char* fileName) noexcept override {
+    const std::string n = fileName ? fileName : "";
+    const bool ends = n.size() >= only.size() && n.compare(n.size() - only.size(), only.size(), only) == 0;
+    return takes && ends ? 0 : 1;
+  }
 
 private:
   FakePreviewPlugin() = default;

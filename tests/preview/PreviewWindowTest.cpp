@@ -23,9 +23,11 @@
 #include "client/dialogs/Tfrmpreview.h"
 #include "client/main/Tfrmmain.h"
 #include "common/Base64.h"
+#include "common/SeedFormat.h"
 #include "engine/TPluginManager.h"
 #include "engine/TSimpleConfig.h"
 #include "engine/TTCPHttpDaemon.h"
+#include "engine/Tseedread.h"
 #include "engine/Ttistory.h"
 #include "platform/Folders.h"
 #include "platform/ModuleVersion.h"
@@ -94,6 +96,25 @@ bool WaitForPlayerPage(QWebEngineView* view) {
                page + " complete";
       },
       kPageWaitMs);
+}
+
+// An opened seed of the named files, each one part stored on the blog.
+ComPtr<mirvanel::Tseedread> SeedOf(testblog::TestBlog& blog, const std::vector<std::string>& names) {
+  mirvanel::SeedImage image("site", "", static_cast<std::int32_t>(names.size()));
+  for (const std::string& name : names) {
+    std::string url;
+    blog.WithState([&](testblog::BlogState& s) { url = blog.StoreMedia(s, name, "bytes of " + name).url; });
+    image.AddFile(mirvanel::SeedEntry{name, std::int64_t(9 + name.size()), 1, 46000.0, {url}});
+  }
+  ComPtr<mirvanel::Tseedread> seed = mirvanel::Tseedread::Create();
+  seed->ReadSeed(image.Bytes());
+  return seed;
+}
+
+int IndexOf(const Tfrmmain& window, const std::string& name) {
+  for (int i = 0; i < window.FileCount(); ++i)
+    if (window.RowAt(i)->file.filename == name) return i;
+  return -1;
 }
 
 int CountLogged(const testblog::TestBlog& blog, const std::string& method, const std::string& target) {
@@ -526,6 +547,103 @@ private slots:
     window.BrowserFrame()->findChild<QToolButton*>("Image1")->click();
     QVERIFY(!window.Command("TBItem10")->isEnabled());
     QVERIFY(!window.Command("TBItem5")->isEnabled());
+    window.CloseWithoutQuestions();
+  }
+
+  // Through the file list: an opened seed's entry previews with the seed's
+  // own part addresses (no lookup on the blog); next music steps to the next
+  // music row, wraps once and changes nothing in a list without music; the
+  // player page's end of music plays the next one only with repeat on.
+  void listPreviewAndNextMusic() {
+    testblog::TestBlog blog;
+    QVERIFY(blog.Start());
+    Tfrmmain window;
+    window.resize(900, 700);
+    window.show();
+    LogIn(window, blog, blog.options().user, blog.options().password);
+    QVERIFY(StartServer(window));
+    ComPtr<mirvanel::Tseedread> seed = SeedOf(blog, {"a.mp3", "b.txt", "c.wav", "d.zip"});
+    window.ShowSeedList(seed.get());
+    QCOMPARE(window.FileCount(), 4);
+    const int a = IndexOf(window, "a.mp3"), c = IndexOf(window, "c.wav");
+
+    window.SelectRow(a);
+    window.PreviewSelected();
+    QCOMPARE(window.PreviewIndex(), a);
+    QTRY_COMPARE_WITH_TIMEOUT(window.PreviewJobCount(), 0, kPageWaitMs);
+    QVERIFY2(boxes_.empty(), boxes_.empty() ? "" : qPrintable(boxes_[0].text));
+    QWebEngineView* view = window.BrowserFrame()->Browser();
+    QVERIFY(WaitForPlayerPage(view));
+    QCOMPARE(QUrlQuery(view->url()).queryItemValue("title", QUrl::FullyDecoded), QString("a.mp3"));
+    QCOMPARE(CountLogged(blog, "POST", "/"), 0);  // the seed knew the parts
+
+    window.PlayNextMusic();
+    QCOMPARE(window.SelectedRows(), std::vector<int>{c});
+    QCOMPARE(window.PreviewIndex(), c);
+    window.PlayNextMusic();
+    QCOMPARE(window.SelectedRows(), std::vector<int>{a});
+    QTRY_COMPARE_WITH_TIMEOUT(window.PreviewJobCount(), 0, kPageWaitMs);
+    QVERIFY(WaitForPlayerPage(view));
+    QCOMPARE(QUrlQuery(view->url()).queryItemValue("title", QUrl::FullyDecoded), QString("a.mp3"));
+
+    // The page says its music ended: off, nothing; on, the next music plays.
+    RunJs(view->page(), "window.external.set_mediaended(); 1");
+    QTest::qWait(500);
+    QCOMPARE(window.PreviewIndex(), a);
+    TSimpleConfig::Instance().c_music_repeat = true;
+    RunJs(view->page(), "window.external.set_mediaended(); 1");
+    QTRY_COMPARE_WITH_TIMEOUT(window.PreviewIndex(), c, kPageWaitMs);
+    QCOMPARE(window.SelectedRows(), std::vector<int>{c});
+    QTRY_COMPARE_WITH_TIMEOUT(window.PreviewJobCount(), 0, kPageWaitMs);
+    QVERIFY(WaitForPlayerPage(view));
+    QCOMPARE(QUrlQuery(view->url()).queryItemValue("title", QUrl::FullyDecoded), QString("c.wav"));
+
+    // A list without music: next music does nothing.
+    ComPtr<mirvanel::Tseedread> none = SeedOf(blog, {"x.txt", "y.zip"});
+    window.ShowSeedList(none.get());
+    QCOMPARE(window.PreviewIndex(), -1);
+    window.PlayNextMusic();
+    QVERIFY(window.SelectedRows().empty());
+    QCOMPARE(window.PreviewIndex(), -1);
+    QCOMPARE(window.PreviewJobCount(), 0);
+    QVERIFY(boxes_.empty());
+    window.CloseWithoutQuestions();
+  }
+
+  // The host's select-and-preview and next-file with a named plug-in that
+  // takes only ".mp3" files.
+  void hostSelectAndPreviewNext() {
+    testblog::TestBlog blog;
+    QVERIFY(blog.Start());
+    Tfrmmain window;
+    window.show();
+    QVERIFY(StartServer(window));
+    auto player = FakePreviewPlugin::Make("player", "Player");
+    player->mode = 1;
+    player->only = ".mp3";
+    window.Plugins()->AddPlugin(player->AsBase());
+    ComPtr<mirvanel::Tseedread> seed = SeedOf(blog, {"a.mp3", "b.wav", "c.mp3"});
+    window.ShowSeedList(seed.get());
+    const int a = IndexOf(window, "a.mp3"), c = IndexOf(window, "c.mp3");
+
+    QCOMPARE(window.SelectAndPreview("player", 3), 1);
+    QCOMPARE(window.SelectAndPreview("player", a), 0);
+    QCOMPARE(window.SelectedRows(), std::vector<int>{a});
+    QTRY_COMPARE_WITH_TIMEOUT(window.PreviewJobCount(), 0, kPageWaitMs);
+    QVERIFY(!player->log.empty() && player->log.back().rfind("preview a.mp3 http://127.0.0.1:", 0) == 0);
+    QVERIFY(!window.BrowserFrame());  // an own-window plug-in: the frame stays closed
+
+    QCOMPARE(window.PreviewNext("player"), 1);  // repeat off
+    TSimpleConfig::Instance().c_music_repeat = true;
+    QCOMPARE(window.PreviewNext("Player"), 0);
+    QCOMPARE(window.SelectedRows(), std::vector<int>{c});
+    QCOMPARE(window.PreviewIndex(), c);
+    QCOMPARE(window.PreviewNext("player"), 0);
+    QCOMPARE(window.PreviewIndex(), a);
+    player->only = ".ogg";
+    QCOMPARE(window.PreviewNext("player"), 1);
+    QCOMPARE(window.PreviewNext("nobody"), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(window.PreviewJobCount(), 0, kPageWaitMs);
     window.CloseWithoutQuestions();
   }
 
