@@ -223,6 +223,9 @@ private slots:
     music->description = "plays";
     auto picture = FakePreviewPlugin::Make("picture", "그림");
     picture->kind = 1;
+    static const std::uint32_t kRed[4] = {0xFFFF0000, 0xFFFF0000, 0xFFFF0000, 0xFFFF0000};
+    static const mirvanel::TPluginIcon kIcon{2, 2, kRed};
+    picture->icon = &kIcon;
     window.Plugins()->AddPlugin(music->AsBase());
     window.Plugins()->AddPlugin(picture->AsBase());
 
@@ -233,6 +236,8 @@ private slots:
     const auto* label = frame->findChild<QLabel*>("Label1");
     QCOMPARE(label->text(), QString("이름없음 (2.0.0.1)"));
     QCOMPARE(label->toolTip(), QString("plays"));
+    const auto* icon = frame->findChild<QLabel*>("Image2");
+    QCOMPARE(icon->pixmap().toImage(), frame->findChild<QLabel*>("Image3")->pixmap().toImage());  // no icon: the default
     const std::string bounds = "bounds 0," + std::to_string(frame->HeaderHeight()) + "," +
                                std::to_string(frame->width()) + "," +
                                std::to_string(frame->height() - frame->HeaderHeight());
@@ -253,6 +258,8 @@ private slots:
     QCOMPARE(picture->parent, static_cast<QWidget*>(frame));
     QCOMPARE(label->text(), QString("그림 (버젼정보없음)"));
     QCOMPARE(label->toolTip(), QString("설명없음"));
+    QCOMPARE(icon->pixmap().size(), QSize(16, 16));
+    QCOMPARE(icon->pixmap().toImage().pixelColor(8, 8), QColor(Qt::red));
 
     window.Command("TBItem10")->setEnabled(true);
     picture->log.clear();
