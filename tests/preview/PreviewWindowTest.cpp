@@ -296,7 +296,10 @@ private slots:
     QCOMPARE(music->parent, static_cast<QWidget*>(window.BrowserFrame()));
     QVERIFY(!window.BrowserFrame()->Browser()->isVisible());
     QCOMPARE(window.ShowPreviewPlugin("nobody", true), 1);
+    const int height = window.BrowserFrame()->height();
+    TSimpleConfig::Instance().framewb_height = 1;
     window.CloseWithoutQuestions();
+    QCOMPARE(int(TSimpleConfig::Instance().framewb_height), height);  // the layout keeps the pane's height
     QCOMPARE(music->parent, nullptr);  // the closing window lets go of it
   }
 
