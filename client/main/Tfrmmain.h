@@ -54,6 +54,7 @@ class TTCPHttpDaemon;
 class Ttistory;
 class Ttransbase;
 class Tseedread;
+class Tupdate;
 class Tframewb;
 class TBlogBrowser;
 
@@ -210,6 +211,7 @@ private:
   void DockTransferView();
   void ReleaseTransferView();  // cancels and joins every transfer
   void StartUpdateCheck();
+  void StopUpdateCheck();  // releases the library's questions, joins the thread
   void RegisterSeedExtensionOnce();
   void BuildMimeTableOnce();
   // Menus, toolbar and the command table (TfrmmainMenus.cpp).
@@ -368,6 +370,8 @@ private:
   Tframewb* framewb_ = nullptr;
   QPointer<TBlogBrowser> blogBrowser_;
   QString blogBrowserKey_;
+  std::shared_ptr<QtMessageTarget> updateAsker_;  // the update library's notices and questions
+  std::unique_ptr<Tupdate> update_;
 };
 
 }  // namespace mirvanel
