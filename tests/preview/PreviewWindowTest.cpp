@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QMenu>
 #include <QTcpServer>
 #include <QToolButton>
 #include <QWebEnginePage>
@@ -404,6 +405,38 @@ private slots:
     QCOMPARE(query.queryItemValue("title", QUrl::FullyDecoded), name);
     QCOMPARE(query.queryItemValue("playurl", QUrl::FullyDecoded),
              QString::fromStdString(mirvanel::SeedServerAddress(mirvanel::TTCPHttpDaemon::ServerPort(), "/s/1.mirvanel")));
+    window.CloseWithoutQuestions();
+  }
+
+  // The seed server's menu: start on the user's port, stop, and the two
+  // commands enabled by whether a server runs when the menu opens.
+  void seedServerMenu() {
+    Tfrmmain window;
+    window.show();
+    QMenu* menu = window.findChild<QMenu*>("TBSubmenuItem3");
+    QVERIFY(menu);
+    auto opened = [&] {
+      QMetaObject::invokeMethod(menu, "aboutToShow");
+      return std::pair{window.Command("TBItem17")->isEnabled(), window.Command("TBItem16")->isEnabled()};
+    };
+    QCOMPARE(opened(), (std::pair{true, false}));
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+    const int port = probe.serverPort();
+    probe.close();
+    TSimpleConfig::Instance().c_serverenableuserport = true;
+    TSimpleConfig::Instance().c_serveruserport = port;
+    window.Command("TBItem17")->trigger();
+    QTRY_COMPARE(mirvanel::TTCPHttpDaemon::ServerPort(), port);
+    QCOMPARE(opened(), (std::pair{false, true}));
+    window.Command("TBItem16")->trigger();
+    QTRY_VERIFY(!window.SeedServerRunning());
+    QTRY_COMPARE(mirvanel::TTCPHttpDaemon::ServerPort(), 0);
+    QCOMPARE(opened(), (std::pair{true, false}));
+    window.Command("TBItem15")->trigger();
+    QCOMPARE(boxes_.size(), 1u);
+    QCOMPARE(boxes_[0].kind, MessageBoxes::Kind::Information);
+    QVERIFY(boxes_[0].text.startsWith("업로드된 파일을 바로보기 또는 미리보기 할수 있도록"));
     window.CloseWithoutQuestions();
   }
 
