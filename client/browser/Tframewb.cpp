@@ -7,7 +7,10 @@
 #include <QPixmap>
 #include <QStyle>
 #include <QToolButton>
+#include <QFileInfo>
 #include <QWebChannel>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineProfile>
 #include <QWebEnginePage>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
@@ -15,6 +18,7 @@
 
 #include "client/browser/PlayerPage.h"
 #include "client/browser/Texternal.h"
+#include "common/FileHelpers.h"
 #include "common/PluginInterfaces.h"
 #include "common/TextHelpers.h"
 #include "engine/TPluginList.h"
@@ -159,6 +163,18 @@ void Tframewb::CreateBrowser() {
   // The player page is a local file that plays from the local seed server.
   settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
   settings->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
+  // The player page links the files it cannot show; following such a link
+  // saves the file into the download folder, as a browser would.
+  connect(page->profile(), &QWebEngineProfile::downloadRequested, page, [this, page](QWebEngineDownloadRequest* d) {
+    if (d->page() != page || !hooks_.downloadFolder) return;
+    std::string unique;
+    GetUniqueFileName(
+        (hooks_.downloadFolder() + "/" + QFileInfo(d->downloadFileName()).fileName()).toStdString(), unique);
+    const QFileInfo target(QString::fromStdString(unique));
+    d->setDownloadDirectory(target.absolutePath());
+    d->setDownloadFileName(target.fileName());
+    d->accept();
+  });
   wb1_->setPage(page);
   for (QWebEnginePage::WebAction action : {QWebEnginePage::Back, QWebEnginePage::Forward})
     connect(page->action(action), &QAction::changed, this, [this, page] {

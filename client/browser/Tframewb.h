@@ -29,6 +29,7 @@ public:
     std::function<void(bool back, bool forward)> history;  // the window's back and forward commands
     std::function<void(int height)> closing;          // the close button, before the frame hides
     std::function<void()> mediaEnded;                 // the player page's music ended
+    std::function<QString()> downloadFolder;          // where a followed file link saves
   };
   static constexpr const char* kBrowserCaption = "이미지를 보거나 음악파일,동영상을 재생합니다.";
 

@@ -28,6 +28,7 @@ Tframewb* Tfrmmain::ShowBrowserFrame() {
       // Queued: the page's call returns before the list and the page change.
       if (settings_.c_music_repeat) QTimer::singleShot(0, this, &Tfrmmain::PlayNextMusic);
     };
+    hooks.downloadFolder = [this] { return QString::fromStdString(settings_.userdownfolder.get()); };
     framewb_ = new Tframewb(std::move(hooks));
     framewb_->hide();
     rightSplitter_->addWidget(framewb_);

@@ -641,6 +641,21 @@ private slots:
     QVERIFY(WaitForPlayerPage(view));
     QCOMPARE(QUrlQuery(view->url()).queryItemValue("title", QUrl::FullyDecoded), QString("c.wav"));
 
+    // A file of no known kind: the page links it, and the link saves it.
+    QTemporaryDir downloads;
+    TSimpleConfig::Instance().userdownfolder.set(downloads.path().toStdString());
+    window.SelectRow(IndexOf(window, "d.zip"));
+    window.PreviewSelected();
+    QTRY_COMPARE_WITH_TIMEOUT(window.PreviewJobCount(), 0, kPageWaitMs);
+    QVERIFY(WaitForPlayerPage(view));
+    QCOMPARE(QUrlQuery(view->url()).queryItemValue("type"), QString("other"));
+    QCOMPARE(RunJs(view->page(), "document.getElementById('media').tagName").toString(), QString("A"));
+    RunJs(view->page(), "document.getElementById('media').click(); 1");
+    QFile saved(downloads.filePath("d.zip"));
+    QTRY_COMPARE_WITH_TIMEOUT(saved.size(), qint64(std::string("bytes of d.zip").size()), kPageWaitMs);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), QByteArray("bytes of d.zip"));
+
     // A list without music: next music does nothing.
     ComPtr<mirvanel::Tseedread> none = SeedOf(blog, {"x.txt", "y.zip"});
     window.ShowSeedList(none.get());
