@@ -46,6 +46,10 @@ class TTCPHttpDaemon;
 class Ttistory;
 class Ttransbase;
 class Tseedread;
+class TPluginHost;
+class IPluginHost_V1;
+struct TGUID;
+struct TPluginCommand;
 
 class Tfrmmain : public QMainWindow {
   Q_OBJECT
@@ -138,6 +142,21 @@ public:
   // The blog page opener: a window of our own, logged in to the blog first.
   void OpenBlogPage(const QString& address);
 
+  // The row last previewed: the preview sets it, plug-ins read it; -1 none.
+  int PreviewIndex() const { return previewIndex_; }
+  void SetPreviewIndex(int row) { previewIndex_ = row; }
+
+  // --- Plug-in host and the plug-ins' menu items (TfrmmainHost.cpp) ---
+  IPluginHost_V1* PluginHost() const;
+  // The services plug-ins ask the host for by GUID: 0 and a new reference, or 1.
+  std::int32_t QueryHostInterface(const TGUID& iid, void** object);
+  // 0 added (id and handle written into the record), 1 parentMenu not found.
+  std::int32_t AddMenuCommand(QMenu* parentMenu, TPluginCommand* command);
+  // 0 removed with its sub-items, 1 not found.
+  std::int32_t RemoveMenuCommand(QMenu* menu);
+  void PluginCommandClick(QAction* item);
+  void RefreshPluginItem(QAction* item);
+
   Ttistory* Account() const { return tistory_.get(); }
   TTrayIcon* TrayIcon() const { return tray_; }
   Tballoon* Balloon() const { return balloon_; }
@@ -219,6 +238,12 @@ private:
   void ShowFolderFrame(bool show);
   void N15Click();       // music repeat
   void LoadPlugins();
+  void CreatePluginHost();
+  void ReleasePlugins();  // before the account: plug-ins may hold its list services
+  void PluginMenuPopup(QMenu* menu);  // what pmplugin and pmfiles do before they open
+  void pmpluginPopup();
+  void TBSubmenuItem4Click();
+  bool PluginHostWaiting();  // true defers the close until the plug-in's call returns
 
   TSimpleConfig& settings_;
   std::string configPath_;
@@ -265,6 +290,8 @@ private:
   QPointer<QWidget> savedFocus_;
   bool released_ = false;
   Tseedread* openedSeed_ = nullptr;  // one reference of ours while seed mode shows it
+  int previewIndex_ = -1;
+  std::unique_ptr<TPluginHost> host_;  // outlives the plug-ins
 };
 
 }  // namespace mirvanel

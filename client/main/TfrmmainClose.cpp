@@ -47,6 +47,10 @@ void Tfrmmain::closeEvent(QCloseEvent* event) {
     event->accept();
     return;
   }
+  if (PluginHostWaiting()) {
+    event->ignore();
+    return;
+  }
   if (!CloseQuery()) {
     event->ignore();
     return;
@@ -100,6 +104,7 @@ void Tfrmmain::ReleaseEverything() {
   if (seedServer_) seedServer_->Wait();
   seedServer_.reset();
   singleJob_.reset();
+  ReleasePlugins();
   tistory_.reset();
   plugins_.reset();
   if (balloon_) balloon_->Release();
