@@ -474,6 +474,24 @@ private slots:
     window->CloseWithoutQuestions();
   }
 
+  // The media plug-in as shipped finds its items where it put them.
+  void mediaPluginFitsTheHost() {
+    auto window = OpenWindow(MIRVANEL_PROGRAM_PLUGIN_DIR);
+    QVERIFY(window);
+    QCOMPARE(window->Plugins()->Count(), 1);
+    QMenu* files = Menu(*window, "pmfiles");
+    QMenu* plugin = Menu(*window, "pmplugin");
+    QVERIFY(FindItem(files, "이 음악의 가사정보"));
+    QVERIFY(FindItem(plugin, "알맹이파일 편집"));
+    window->show();
+    files->popup(window->mapToGlobal(QPoint(50, 50)));
+    QTRY_VERIFY(files->isVisible());
+    // Nothing is selected: the music commands are off.
+    QVERIFY(!FindItem(files, "이 음악의 가사정보")->isEnabled());
+    files->hide();
+    window->CloseWithoutQuestions();
+  }
+
   // A plug-in that needs a newer program is refused with a warning box.
   void newerPluginWarnsThroughTheWindow() {
     QTemporaryDir folder;
