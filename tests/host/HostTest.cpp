@@ -29,6 +29,7 @@
 #include "engine/TSimpleConfig.h"
 #include "engine/Ttistory.h"
 #include "tests/support/WidgetArtifacts.h"
+#include "tools/testblog/TestBlog.h"
 
 using namespace mirvanel;
 
@@ -237,6 +238,38 @@ private slots:
     account.splitsize = 4096;
     window->Account()->SetAccount(account);
     QCOMPARE(host->GetSplitSize(), INT32_MAX);
+    window->CloseWithoutQuestions();
+  }
+
+  // The post's address comes from the blog off the GUI thread; a fault is
+  // shown in an error box and answered with 1.
+  void openBlogPost() {
+    testblog::TestBlog blog;
+    QVERIFY(blog.Start());
+    std::string postId;
+    blog.WithState([&](testblog::BlogState& s) {
+      testblog::Post post;
+      post.id = std::to_string(s.nextPostId++);
+      post.title = "stored";
+      s.posts[std::stoll(post.id)] = post;
+      postId = post.id;
+    });
+    auto window = OpenWindow();
+    QVERIFY(window);
+    TtistoryAccount account;
+    account.apiurl = blog.Url("/");
+    account.userid = blog.options().user;
+    account.password = blog.options().password;
+    account.blogid = "blog1";
+    window->Account()->SetAccount(account);
+    IPluginHost_V1* host = window->PluginHost();
+    QCOMPARE(host->OpenBlogPost(postId.c_str()), 0);
+    for (const auto& box : boxes_) QVERIFY(box.first != MessageBoxes::Kind::Error);
+    boxes_.clear();
+    QCOMPARE(host->OpenBlogPost("99999"), 1);
+    QCOMPARE(boxes_.size(), 1);
+    QCOMPARE(boxes_[0].first, MessageBoxes::Kind::Error);
+    QVERIFY(!boxes_[0].second.isEmpty());
     window->CloseWithoutQuestions();
   }
 
