@@ -118,6 +118,8 @@ private:
     kMain.ClearLog();
     auto window = std::make_unique<Tfrmmain>();
     window->Plugins()->SetFolder(folder);  // before the start steps run
+    // Window tests run side by side: the seed server's one port is not ours to take.
+    TSimpleConfig::Instance().c_serverautostart = false;
     if (!hostVersion.empty()) window->Plugins()->SetHostVersion(hostVersion);
     auto* loadtimer = window->findChild<QTimer*>("loadtimer");
     if (!QTest::qWaitFor([&] { return !loadtimer->isActive(); }, 5000)) return nullptr;
