@@ -28,6 +28,7 @@
 #include "engine/TPluginManager.h"
 #include "engine/TSimpleConfig.h"
 #include "engine/Ttistory.h"
+#include "tests/stored/StoredWindowSupport.h"
 #include "tests/support/WidgetArtifacts.h"
 #include "tools/testblog/TestBlog.h"
 
@@ -240,6 +241,60 @@ private slots:
     account.splitsize = 4096;
     window->Account()->SetAccount(account);
     QCOMPARE(host->GetSplitSize(), INT32_MAX);
+    window->CloseWithoutQuestions();
+  }
+
+  // Over stored files: the rows as the list shows them, the catalogue's
+  // folder name, a long name cut to its field, the selection, the folder.
+  void listOperationsOverStoredFiles() {
+    testblog::TestBlog blog;
+    blog.WithState([](testblog::BlogState& s) { s.AddCategory("문서"); });
+    QVERIFY(blog.Start());
+    auto window = OpenWindow();
+    QVERIFY(window);
+    window->show();
+    TSimpleConfig::Instance().c_SortColumn = 0;  // by name, ascending
+    TSimpleConfig::Instance().c_SortColumnorder = false;
+    QVERIFY(test::LogIn(*window, blog));
+    QTreeWidgetItem* docs = test::Node(*window, "문서");
+    QVERIFY(docs);
+    const std::string docsId = docs->data(0, Qt::UserRole).toString().toStdString();
+    Ttistory& account = *window->Account();
+    Tfilerec rec;
+    rec.filename = std::string(600, 'n') + ".mp3";
+    rec.size = 3LL << 30;
+    rec.wdate = 46000.5;
+    rec.categoryid = docsId;
+    rec.postid = "11";
+    rec.rcount = 4;
+    QVERIFY(account.AddFileRow(account.ApiUrl(), account.UserId(), rec));
+    rec.filename = "z.txt";
+    rec.postid = "12";
+    QVERIFY(account.AddFileRow(account.ApiUrl(), account.UserId(), rec));
+    window->FolderTree()->setCurrentItem(docs);
+
+    IPluginHost_V1* host = window->PluginHost();
+    QCOMPARE(host->GetFileCount(), 2);
+    TListFileRec file;
+    std::memset(&file, 0x5A, sizeof file);
+    QCOMPARE(host->GetListFile(0, &file), 0);
+    QCOMPARE(std::strlen(file.filename), kListFileNameMax);
+    QCOMPARE(file.size, 3LL << 30);
+    QCOMPARE(file.wdate, 46000.5);
+    QCOMPARE(file.rcount, 4);
+    QVERIFY(file.ID > 0);
+    QCOMPARE(QString::fromUtf8(file.foldername), QString("문서"));
+    QCOMPARE(host->GetListFile(2, &file), 1);
+
+    window->SelectRow(1);
+    QCOMPARE(host->GetSelCount(), 1);
+    QCOMPARE(host->IsFileSelected(1), 0);
+    QCOMPARE(host->IsFileSelected(0), 1);
+    TCategoryRec category{};
+    QCOMPARE(host->GetSelectedCategory(&category), 0);
+    QCOMPARE(QString::fromUtf8(category.name), QString("문서"));
+    QCOMPARE(std::string(category.id), docsId);
+    QCOMPARE(int(host->GetViewMode()), 0);
     window->CloseWithoutQuestions();
   }
 
