@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include <QAction>
 #include <QMenu>
@@ -327,7 +328,18 @@ private slots:
     QCOMPARE(boxes_.size(), 1);
     QCOMPARE(boxes_[0].first, MessageBoxes::Kind::Error);
     QVERIFY(!boxes_[0].second.isEmpty());
-    window->CloseWithoutQuestions();
+
+    // A close that arrives while the blog is asked waits until the plug-in's
+    // call has returned: the window does not go away under it.
+    blog.RegisterMethod("metaWeblog.getPost", [](testblog::TestBlog&, testblog::BlogState&, const auto&) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      return testblog::XmlRpcValue::Obj().Set("link", testblog::XmlRpcValue::Str("http://127.0.0.1:9/12"));
+    });
+    Tfrmmain* raw = window.get();
+    QTimer::singleShot(50, raw, [raw] { raw->CloseWithoutQuestions(); });
+    QCOMPARE(host->OpenBlogPost(postId.c_str()), 0);
+    QVERIFY(window->Plugins());
+    QTRY_VERIFY(!window->Plugins());
   }
 
   // A plug-in adds under an item it made earlier, at any depth, in either
