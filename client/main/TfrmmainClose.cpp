@@ -1,7 +1,7 @@
 // Closing: the question, the layout saved, and everything released in an
 // order that never leaves a thread using what is gone: message targets first,
 // then every job and the seed server cancelled and joined, only then the
-// account object and the plug-ins.
+// plug-ins and, after them, the account object whose services they may hold.
 #include <dirent.h>
 #include <unistd.h>
 
