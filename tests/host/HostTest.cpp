@@ -448,6 +448,13 @@ private slots:
     QCOMPARE(plugin->actions()[0]->text(), QString("사용 가능한 메뉴가 없습니다."));
     test::SaveWidgetPicture(plugin, "host-pmplugin-empty");
     plugin->hide();
+    // With the mouse on the button the menu drops down below it.
+    QTest::mouseMove(button);
+    QTRY_VERIFY(button->underMouse());
+    button->click();
+    QTRY_VERIFY(plugin->isVisible());
+    QCOMPARE(plugin->pos(), button->mapToGlobal(QPoint(0, button->height())));
+    plugin->hide();
     window->CloseWithoutQuestions();
   }
 
