@@ -58,6 +58,7 @@ class TPluginHost;
 class IPluginHost_V1;
 struct TGUID;
 struct TPluginCommand;
+class Tupdate;
 
 class Tfrmmain : public QMainWindow {
   Q_OBJECT
@@ -201,6 +202,7 @@ private:
   void DockTransferView();
   void ReleaseTransferView();  // cancels and joins every transfer
   void StartUpdateCheck();
+  void StopUpdateCheck();  // releases the library's questions, joins the thread
   void RegisterSeedExtensionOnce();
   void BuildMimeTableOnce();
   // Menus, toolbar and the command table (TfrmmainMenus.cpp).
@@ -358,6 +360,8 @@ private:
   Tseedread* openedSeed_ = nullptr;  // one reference of ours while seed mode shows it
   int previewIndex_ = -1;
   std::unique_ptr<TPluginHost> host_;  // outlives the plug-ins
+  std::shared_ptr<QtMessageTarget> updateAsker_;  // the update library's notices and questions
+  std::unique_ptr<Tupdate> update_;
 };
 
 }  // namespace mirvanel
