@@ -9,6 +9,7 @@
 #include <QSplitter>
 #include <QTimer>
 
+#include "client/browser/Tframewb.h"
 #include "client/dialogs/MessageBoxes.h"
 #include "client/dialogs/Tfrmtrans.h"
 #include "client/main/MainFiles.h"
@@ -58,6 +59,7 @@ bool Tfrmmain::CloseQuery() {
 void Tfrmmain::SaveLayout() {
   settings_.folders_width = treeSplitter_->sizes().value(0, settings_.folders_width);
   if (transferView_) settings_.c_transheight = transferView_->height();
+  if (framewb_ && framewb_->isVisible()) settings_.framewb_height = framewb_->height();
   TSimpleConfig::WindowState window;
   window.show = isMaximized()   ? TSimpleConfig::WindowState::Show::Maximized
                 : isMinimized() ? TSimpleConfig::WindowState::Show::Minimized
@@ -79,6 +81,7 @@ void Tfrmmain::ReleaseEverything() {
   if (target_) target_->close();
   StopUpdateCheck();
   ReleaseTransferView();
+  ReleasePreview();
   if (singleJob_) {
     singleJob_->Cancel(false);
     singleJob_->Join();
