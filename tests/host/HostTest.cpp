@@ -296,6 +296,20 @@ private slots:
     QCOMPARE(QString::fromUtf8(category.name), QString("문서"));
     QCOMPARE(std::string(category.id), docsId);
     QCOMPARE(int(host->GetViewMode()), 0);
+
+    // No row suits the plug-in: every row is offered twice, then "no".
+    TSimpleConfig::Instance().c_music_repeat = true;
+    kMain.ClearLog();
+    QCOMPARE(host->PreviewNext("HostTest"), 1);
+    QCOMPARE(kMain.Log().filter("CanPreview").size(), 4);
+    kMain.ClearLog();
+    QCOMPARE(host->PreviewNext("somebody else"), 1);
+    QCOMPARE(kMain.Log().filter("CanPreview").size(), 0);
+    TSimpleConfig::Instance().c_music_repeat = false;
+    QCOMPARE(host->PreviewNext("HostTest"), 1);
+    QCOMPARE(kMain.Log().filter("CanPreview").size(), 0);
+    QCOMPARE(host->SelectAndPreview("hosttest", 2), 1);
+    QCOMPARE(host->SelectAndPreview("hosttest", -1), 1);
     window->CloseWithoutQuestions();
   }
 

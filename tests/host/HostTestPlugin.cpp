@@ -136,7 +136,10 @@ public:
     return 0;
   }
   // Takes nothing: every search for a next item runs out.
-  std::int32_t CanPreview(const char*) noexcept override { return 1; }
+  std::int32_t CanPreview(const char* fileName) noexcept override {
+    Log(std::string("CanPreview ") + (fileName ? fileName : ""));
+    return 1;
+  }
 
   IPluginHost_V1* Host() const { return host_; }
   TPluginCommand* Command(std::int32_t no) const {
