@@ -468,7 +468,7 @@ private slots:
   //    recent posts through the blog object into the output pane; an endless
   //    script stops within a second.
   void step6_scripts() {
-    if (!uploaded_) QSKIP("needs step 2");
+    if (!loggedIn_) QSKIP("needs step 1");
     auto* pmplugin = window_->findChild<QMenu*>("pmplugin");
     emit pmplugin->aboutToShow();
     QAction* open = FindItem(pmplugin, QStringLiteral("자바스크립트 플러그인"));
@@ -524,8 +524,9 @@ private slots:
         });
     open->trigger();
     QVERIFY(ran);
-    for (const QString& name : {kMusic, kPicture, kData})
-      QVERIFY2(output.contains(QStringLiteral("글: ") + name), qPrintable(output.join('\n')));
+    QVERIFY2(output.contains(QStringLiteral("실행이 모두 완료되었습니다.")), qPrintable(output.join('\n')));
+    for (const auto& file : files_)  // every stored file has its index post
+      QVERIFY2(output.contains(QStringLiteral("글: ") + file.first), qPrintable(output.join('\n')));
     QVERIFY2(stopMs >= 0 && stopMs < 1000, qPrintable(QString("stopped after %1 ms").arg(stopMs)));
   }
 
