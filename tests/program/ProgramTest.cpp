@@ -32,6 +32,8 @@
 #include "client/main/FileListModel.h"
 #include "client/main/Tfrmmain.h"
 #include "client/transfer/Tframetrans.h"
+#include "client/widgets/Tballoon.h"
+#include "client/widgets/TzAPIBalloon.h"
 #include "client/widgets/Tadvlistview2.h"
 #include "engine/TPluginManager.h"
 #include "engine/TSimpleConfig.h"
@@ -476,6 +478,7 @@ private slots:
     QStringList output;
     qint64 stopMs = -1;
     bool ran = false;
+    bool balloonShown = false;
     test::WhenModal(
         window_.get(), [](QWidget* w) { return QByteArray(w->metaObject()->className()).contains("zentrava"); },
         [&](QWidget* manager) {
@@ -504,11 +507,14 @@ private slots:
               "    blog.getrecentpostsitem(i); blog.getpostvalue('title');\n"
               "    document.writeln('글: ' + blog.result);\n"
               "  }\n"
+              "  myutil.showstatusballon('글 ' + blog.recentpostscount + '개', '목록', 0, 10000);\n"
               "  return true;\n"
               "} };\n");
           (void)QTest::qWaitFor([&] { return memo->toPlainText().contains(QStringLiteral("실행이 모두 완료되었습니다.")); },
                           20000);
           output = memo->toPlainText().split('\n');
+          // The job thread's balloon went through the manager's window thread to the host's.
+          balloonShown = window_->Balloon() && window_->Balloon()->Balloon()->Showing();
           test::GuidePicture(manager, "scripts");
           (void)QTest::qWaitFor([&] { return run->isEnabled(); }, 5000);
           runScript("plug_zentrava = { init: function(blog) { for (;;) {} } };\n");
@@ -527,6 +533,7 @@ private slots:
     QVERIFY2(output.contains(QStringLiteral("실행이 모두 완료되었습니다.")), qPrintable(output.join('\n')));
     for (const auto& file : files_)  // every stored file has its index post
       QVERIFY2(output.contains(QStringLiteral("글: ") + file.first), qPrintable(output.join('\n')));
+    QVERIFY(balloonShown);
     QVERIFY2(stopMs >= 0 && stopMs < 1000, qPrintable(QString("stopped after %1 ms").arg(stopMs)));
   }
 
