@@ -134,6 +134,7 @@ class ProgramTest : public QObject {
   int threadsBefore_ = 0;
   bool loggedIn_ = false;
   bool uploaded_ = false;
+  bool previewed_ = false;
 
   // True when the command is still the stub that says it is not built yet.
   bool NotBuilt(const std::function<void()>& command) {
@@ -384,6 +385,7 @@ private slots:
     QVERIFY(view);
     test::GuidePicture(window_.get(), "preview-picture");
     QVERIFY2(boxes_.isEmpty(), qPrintable(boxes_.join('\n')));
+    previewed_ = true;
   }
 
   // 5. Write a seed of the three files, open it, download one entry from seed
@@ -578,6 +580,14 @@ private slots:
       QTRY_VERIFY_WITH_TIMEOUT(!window_->SingleJob(), 20000);
       QCOMPARE(ListNames(), Sorted({kMusic, kData}));
       blog_->WithState([&](testblog::BlogState& s) { QVERIFY(!s.FindPost(post)); });
+
+      // Closed while a preview starts: the player's download, its channel
+      // attempt and the seed server's connection all go before the plug-in.
+      if (previewed_) {
+        window_->SelectRow(RowNamed(kMusic));
+        window_->PreviewSelected();
+        QTest::qWait(30);
+      }
     }
 
     window_->close();
