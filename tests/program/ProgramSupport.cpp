@@ -15,7 +15,6 @@
 #include <QMimeData>
 #include <QTimer>
 #include <QWidget>
-#include <QtTest>
 
 #include "tests/support/WidgetArtifacts.h"
 
@@ -96,9 +95,7 @@ int OwnThreads() {
 }
 
 void GuidePicture(QWidget* widget, const QString& name) {
-  // The information bar follows the list when the program is idle: let it.
   QCoreApplication::processEvents();
-  QTest::qWait(100);
   SaveWidgetPicture(widget, "program-" + name);
   const QString folder = QString::fromLocal8Bit(qgetenv("MIRVANEL_SCREENSHOTS"));
   if (folder.isEmpty()) return;

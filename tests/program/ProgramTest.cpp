@@ -176,6 +176,12 @@ class ProgramTest : public QObject {
     window_->FolderTree()->setCurrentItem(Node(kFolder));
     QCOMPARE(window_->Mode(), Tfrmmain::ListMode::Folder);
   }
+  // The information bar follows the list when the program is idle; a picture
+  // shows it as the user sees it a moment later.
+  void WindowPicture(const QString& name) {
+    window_->RefreshInfoBar();
+    test::GuidePicture(window_.get(), name);
+  }
   // On a free port of its own: the default one may be taken on this machine.
   bool StartSeedServer() {
     QTcpServer probe;
@@ -268,7 +274,7 @@ private slots:
     blog_->WithState([](testblog::BlogState& s) { QVERIFY(s.FindCategory(kFolder.toStdString())); });
     ShowFolder();
     QVERIFY(boxes_.isEmpty());
-    test::GuidePicture(window_.get(), "folders");
+    WindowPicture("folders");
     loggedIn_ = true;
   }
 
@@ -313,7 +319,7 @@ private slots:
       QCOMPARE(f[1].toLongLong(), qint64(files_[f[0]].size()));
       QCOMPARE(f[2].toInt(), f[0] == kData ? 4 : 1);
     }
-    test::GuidePicture(window_.get(), "upload");
+    WindowPicture("upload");
     uploaded_ = true;
   }
 
@@ -329,7 +335,7 @@ private slots:
       QTRY_VERIFY_WITH_TIMEOUT(test::ReadBytes(down_.filePath(name)) == bytes, 30000);
     QTRY_COMPARE_WITH_TIMEOUT(transfers->CountRunning("download"), 0, 10000);
     QVERIFY2(boxes_.isEmpty(), qPrintable(boxes_.join('\n')));
-    test::GuidePicture(window_.get(), "download");
+    WindowPicture("download");
   }
 
   // 4. Preview the MP3: the media plug-in docks in the browser frame and plays
@@ -358,7 +364,7 @@ private slots:
     };
     for (int i = 0; i < 300 && !finished(); ++i) QTest::qWait(500);
     QVERIFY2(heard.frames() > 0, qPrintable(QString("%1 bytes heard").arg(last)));
-    test::GuidePicture(window_.get(), "preview-music");
+    WindowPicture("preview-music");
     const double seconds = double(heard.frames()) / heard.rate;
     QVERIFY2(std::fabs(seconds - kSegmentSeconds * 3) < 0.1, qPrintable(QString("%1 s").arg(seconds)));
     for (int i = 0; i < 3; ++i) {
@@ -383,7 +389,7 @@ private slots:
     };
     QTRY_VERIFY_WITH_TIMEOUT(shown(), 20000);
     QVERIFY(view);
-    test::GuidePicture(window_.get(), "preview-picture");
+    WindowPicture("preview-picture");
     QVERIFY2(boxes_.isEmpty(), qPrintable(boxes_.join('\n')));
     previewed_ = true;
   }
@@ -411,7 +417,7 @@ private slots:
     window_->OpenSeed(QFile::encodeName(seedPath_));
     QTRY_VERIFY_WITH_TIMEOUT(window_->Mode() == Tfrmmain::ListMode::Seed && window_->FileCount() == 3, 10000);
     QCOMPARE(ListNames(), Sorted({kMusic, kPicture, kData}));
-    test::GuidePicture(window_.get(), "seeds");
+    WindowPicture("seeds");
 
     QTemporaryDir fromSeed;
     window_->SelectRow(RowNamed(kData));
