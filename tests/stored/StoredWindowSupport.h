@@ -66,6 +66,21 @@ inline void AnswerInputBox(QObject* context, const QString* text) {
   timer->start();
 }
 
+// Runs act on the next modal dialog of type D once it shows.
+template <class D, class Act>
+void AnswerModal(QObject* context, Act act) {
+  auto* timer = new QTimer(context);
+  timer->setInterval(20);
+  QObject::connect(timer, &QTimer::timeout, timer, [timer, act] {
+    auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    timer->stop();
+    timer->deleteLater();
+    act(dialog);
+  });
+  timer->start();
+}
+
 inline QTreeWidgetItem* Node(Tfrmmain& window, const QString& path) {
   return window.FindNodeByPath(window.FolderTree()->topLevelItem(0), path);
 }
