@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QFile>
 #include <QMimeData>
 #include <QPushButton>
@@ -20,6 +23,7 @@
 #include "client/dialogs/Tfrmrename.h"
 #include "client/dialogs/Tfrmsync.h"
 #include "client/dialogs/Tfrmtrans.h"
+#include "client/dialogs/Tfrmuploadlist.h"
 #include "client/main/FileListModel.h"
 #include "client/transfer/Tframetrans.h"
 #include "client/widgets/Tadvlistview2.h"
@@ -116,6 +120,20 @@ QStringList CatalogueRows(Ttistory& account) {
   }
   rows.sort();
   return rows;
+}
+
+// Chooses path in a file dialog as a user types it (a file name, or for a
+// folder dialog the folder itself) and presses OK.
+void Choose(QFileDialog* d, const QString& path) {
+  auto* name = d->findChild<QLineEdit*>("fileNameEdit");
+  if (d->fileMode() == QFileDialog::Directory) {
+    d->setDirectory(path);
+    if (name) name->clear();
+  } else {
+    d->setDirectory(QFileInfo(path).path());
+    if (name) name->setText(QFileInfo(path).fileName());
+  }
+  static_cast<QDialog*>(d)->accept();
 }
 
 void SelectAll(Tfrmmain& window) { window.Command("N30")->trigger(); }
@@ -371,6 +389,79 @@ private slots:
     QVERIFY(run("N8", nullptr));
     QVERIFY(!Node(*window, "B2"));
     QCOMPARE(boxes_.size(), 4);
+    window->CloseWithoutQuestions();
+  }
+
+  // The other roads in and out: the file dialog (remembering its folder),
+  // an upload list file, the save dialog for one file, the folder dialog
+  // for several, and the local folder frame's folder.
+  void dialogRoads() {
+    testblog::TestBlog blog;
+    QVERIFY(blog.Start());
+    QTemporaryDir dir;
+    const QByteArray local = QFile::encodeName(dir.path());
+    QVERIFY(WriteFile(local + "/one.bin", Bytes(3000, 4)));
+    QVERIFY(WriteFile(local + "/two.bin", Bytes(5000, 5)));
+    QVERIFY(WriteFile(local + "/list.txt", local + "/two.bin\r\n" + local + "/missing.bin\r\n"));
+    auto window = test::MakeWindow();
+    QVERIFY(LogIn(*window, blog));
+    auto* transfers = window->findChild<Tframetrans*>("frametrans");
+
+    AnswerModal<QFileDialog>(window.get(), [&](QFileDialog* d) {
+      Choose(d, dir.filePath("one.bin"));
+    });
+    window->Command("N4")->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(window->FileCount(), 1, 10000);
+    QCOMPARE(QString::fromStdString(TSimpleConfig::Instance().lastdir.get()), dir.path());
+    QTRY_COMPARE(transfers->CountRunning("upload"), 0);
+
+    // The list file: its checked rows are uploaded (a missing file fails in the transfer view).
+    AnswerModal<QFileDialog>(window.get(), [&](QFileDialog* d) {
+      QObject* owner = d->parent();
+      Choose(d, dir.filePath("list.txt"));
+      AnswerModal<Tfrmuploadlist>(owner, [](Tfrmuploadlist* list) {
+        QCOMPARE(list->CheckedPaths().size(), 2u);
+        list->accept();
+      });
+    });
+    window->Command("N36")->trigger();
+    QCOMPARE(boxes_.value(0),
+             QString("업로드 리스트파일은 한줄에 한개씩 업로드 파일위치,파일이름이 표시된 텍스트파일 입니다."));
+    QTRY_COMPARE_WITH_TIMEOUT(window->FileCount(), 2, 10000);
+    QTRY_COMPARE(transfers->CountRunning("upload"), 0);
+
+    // One file: the save dialog names the file.
+    QTemporaryDir down;
+    const int one = window->RowAt(0)->file.filename == "one.bin" ? 0 : 1;
+    window->SelectRow(one);
+    AnswerModal<QFileDialog>(window.get(), [&](QFileDialog* d) {
+      Choose(d, down.filePath("renamed.bin"));
+    });
+    window->Command("N2")->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(ReadFile(down.filePath("renamed.bin")), Bytes(3000, 4), 10000);
+    QCOMPARE(QString::fromStdString(TSimpleConfig::Instance().userdownfolder.get()), down.path());
+
+    // Several: the folder dialog.
+    QVERIFY(QDir(down.path()).mkdir("all"));
+    window->Command("N30")->trigger();
+    AnswerModal<QFileDialog>(window.get(), [&](QFileDialog* d) {
+      Choose(d, down.filePath("all"));
+    });
+    window->Command("N2")->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(ReadFile(down.filePath("all/two.bin")), Bytes(5000, 5), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(ReadFile(down.filePath("all/one.bin")), Bytes(3000, 4), 10000);
+
+    // The local folder frame's folder: one file lands under its own name.
+    QVERIFY(!window->Command("N24")->isEnabled());
+    QVERIFY(QDir(down.path()).mkdir("frame"));
+    const QByteArray frame = QFile::encodeName(down.filePath("frame"));
+    window->SetLocalFramePath([frame] { return frame; });
+    window->SelectRow(one);
+    QVERIFY(window->Command("N24")->isEnabled());
+    window->Command("N24")->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(ReadFile(down.filePath("frame/one.bin")), Bytes(3000, 4), 10000);
+    window->SetLocalFramePath({});
+    QCOMPARE(boxes_.size(), 1);
     window->CloseWithoutQuestions();
   }
 
