@@ -20,12 +20,14 @@
 #include "engine/TSimpleConfig.h"
 #include "engine/TTCPHttpDaemon.h"
 #include "engine/Ttransbase.h"
+#include "engine/Tupdate.h"
 #include "engine/Ttistory.h"
 #include "platform/Folders.h"
 #include "platform/ModuleVersion.h"
 #include "platform/SeedAssociation.h"
 #include "platform/qt/QtMessageTarget.h"
 #include "client/dialogs/Tfrmtrans.h"
+#include "client/host/TPluginHost.h"
 #include "client/login/BackgroundCall.h"
 #include "client/main/MainFiles.h"
 #include "client/widgets/Tadvlistview2.h"
@@ -62,6 +64,7 @@ Tfrmmain::Tfrmmain(QWidget* parent, std::unique_ptr<TrayIconBackend> trayBackend
   BuildLayout();
   InstallApplicationHandlers();
   plugins_ = std::make_unique<TPluginManager>();
+  CreatePluginHost();
   fixedItemCount_ = static_cast<int>(pmfiles_->actions().size());
   if (settings_.c_shellvisible) ShowFolderFrame(true);
   recentUnreadable_ = !LoadLines(DataFolder() + "/recent.dat", recent_);
@@ -117,6 +120,7 @@ void Tfrmmain::BuildLayout() {
   cancelPreview_ = new QLabel(QStringLiteral("<a href=\"cancel\">미리보기 취소</a>"));
   cancelPreview_->setObjectName("cancelpreview");
   cancelPreview_->hide();
+  connect(cancelPreview_, &QLabel::linkActivated, this, &Tfrmmain::Label1Click);
   barLayout->addWidget(infoLabel_, 1);
   barLayout->addWidget(cancelPreview_);
 
@@ -174,9 +178,6 @@ void Tfrmmain::ShowInfoBalloon(const QString& text, int icon) {
   balloon_->SetTimeout(10000);
   balloon_->ShowAtControl(text.toUtf8().constData(), infoBar_, static_cast<std::uint8_t>(icon));
 }
-
-// The update check comes with the updater.
-void Tfrmmain::StartUpdateCheck() {}
 
 void Tfrmmain::RegisterSeedExtensionOnce() {
   const std::string program = ProgramFolder() + "/mirvanel";

@@ -1,7 +1,7 @@
 // Closing: the question, the layout saved, and everything released in an
 // order that never leaves a thread using what is gone: message targets first,
 // then every job and the seed server cancelled and joined, only then the
-// account object and the plug-ins.
+// plug-ins and, after them, the account object whose services they may hold.
 #include <dirent.h>
 #include <unistd.h>
 
@@ -9,6 +9,7 @@
 #include <QSplitter>
 #include <QTimer>
 
+#include "client/browser/Tframewb.h"
 #include "client/dialogs/MessageBoxes.h"
 #include "client/dialogs/Tfrmtrans.h"
 #include "client/main/MainFiles.h"
@@ -21,31 +22,19 @@
 #include "engine/TTCPHttpDaemon.h"
 #include "engine/Ttistory.h"
 #include "engine/Ttransbase.h"
+#include "engine/Tupdate.h"
 #include "platform/Folders.h"
 #include "platform/qt/QtMessageTarget.h"
 
 namespace mirvanel {
 
-namespace {
-
-// Only our own temporary seeds: the folder may hold anything the user put there.
-void EmptySeedCache(const std::string& folder) {
-  DIR* dir = opendir(folder.c_str());
-  if (!dir) return;
-  static const std::string kSuffix = ".mirvanel";
-  while (dirent* e = readdir(dir)) {
-    const std::string name = e->d_name;
-    if (name.size() > kSuffix.size() && name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0)
-      unlink((folder + "/" + name).c_str());
-  }
-  closedir(dir);
-}
-
-}  // namespace
-
 void Tfrmmain::closeEvent(QCloseEvent* event) {
   if (released_) {
     event->accept();
+    return;
+  }
+  if (PluginHostWaiting()) {
+    event->ignore();
     return;
   }
   if (!CloseQuery()) {
@@ -70,6 +59,7 @@ bool Tfrmmain::CloseQuery() {
 void Tfrmmain::SaveLayout() {
   settings_.folders_width = treeSplitter_->sizes().value(0, settings_.folders_width);
   if (transferView_) settings_.c_transheight = transferView_->height();
+  if (framewb_ && framewb_->isVisible()) settings_.framewb_height = framewb_->height();
   TSimpleConfig::WindowState window;
   window.show = isMaximized()   ? TSimpleConfig::WindowState::Show::Maximized
                 : isMinimized() ? TSimpleConfig::WindowState::Show::Minimized
@@ -89,7 +79,9 @@ void Tfrmmain::ReleaseEverything() {
   loadtimer_->stop();
   timer1_->stop();
   if (target_) target_->close();
+  StopUpdateCheck();
   ReleaseTransferView();
+  ReleasePreview();
   if (singleJob_) {
     singleJob_->Cancel(false);
     singleJob_->Join();
@@ -105,12 +97,13 @@ void Tfrmmain::ReleaseEverything() {
   if (folderCall_ && folderCall_->Running() && tistory_) tistory_->AbortRequest();
   folderCall_.reset();
   ReleaseOpenedSeed();
+  ReleasePlugins();
   tistory_.reset();
   plugins_.reset();
   if (balloon_) balloon_->Release();
   balloon_ = nullptr;
   if (!recentUnreadable_) SaveLines(DataFolder() + "/recent.dat", recent_);
-  EmptySeedCache(DataFolder() + "/seed");
+  EmptySeedCache();
 }
 
 }  // namespace mirvanel
