@@ -128,6 +128,7 @@ void Tfrmmain::BuildFileList() {
 }
 
 void Tfrmmain::ReloadTree(std::function<void()> then) {
+  if (FolderCallRunning()) return;  // one blog call of the window at a time
   folders_->clear();
   ShowRows(ListMode::Folder, {});
   if (!folderCall_) folderCall_ = std::make_unique<BackgroundCall>(this);

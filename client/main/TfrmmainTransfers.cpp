@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMetaObject>
 #include <QMimeData>
 #include <QSplitter>
 #include <QTreeView>
@@ -99,7 +100,13 @@ bool Tfrmmain::TransfersCanClose() const { return !transfers_ || transfers_->Can
 void Tfrmmain::InstallDrops() {
   auto* listDrops = new DragDropFilter(
       this, [](QDropEvent* e) { return e->mimeData()->hasFormat(QStringLiteral("text/uri-list")); },
-      [this](QDropEvent* e) { FilesDrop(UriListPaths(e->mimeData()->data(QStringLiteral("text/uri-list")))); });
+      [this](QDropEvent* e) {
+        // After the drop returns: the answer may be a modal box or dialog,
+        // which must not run inside the drag source's own loop.
+        QMetaObject::invokeMethod(
+            this, [this, paths = UriListPaths(e->mimeData()->data(QStringLiteral("text/uri-list")))] { FilesDrop(paths); },
+            Qt::QueuedConnection);
+      });
   for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(files_->ReportView()),
                                   static_cast<QAbstractItemView*>(files_->IconView())}) {
     view->setAcceptDrops(true);
@@ -155,7 +162,14 @@ void Tfrmmain::foldersDragDrop(QTreeWidgetItem* node) {
   if (files.empty()) return;
   const Tcategory target{node->data(0, Qt::UserRole + 1).toString().toStdString(),
                          node->data(0, Qt::UserRole).toString().toStdString()};
-  RunSingleJob(std::make_unique<Tmovepost>(TtransAccount::From(tistory_->Account()), std::move(files), target));
+  // The job's modal dialog opens after the drop has returned to the drag.
+  QMetaObject::invokeMethod(
+      this,
+      [this, files = std::move(files), target] {
+        if (!singleJob_)
+          RunSingleJob(std::make_unique<Tmovepost>(TtransAccount::From(tistory_->Account()), files, target));
+      },
+      Qt::QueuedConnection);
 }
 
 // --- Uploads ---
@@ -444,6 +458,11 @@ void Tfrmmain::N12Click() {
     }
     tistory_->SetTransaction(false);
   } catch (const ESqliteError& e) {
+    // What went from the list so far goes from the catalogue too.
+    try {
+      tistory_->SetTransaction(false);
+    } catch (const ESqliteError&) {
+    }
     MessageBoxes::Error(this, QString::fromUtf8(e.what()));
   }
 }

@@ -205,8 +205,8 @@ private slots:
     QVERIFY(!DragRowsOnto(*window, Node(*window, "문서")));
     QTreeWidgetItem* pics = Node(*window, "사진");
     QVERIFY(DragRowsOnto(*window, pics));
+    QTRY_COMPARE(Names(*window), QStringList{"보고서 1.bin"});
     QTRY_VERIFY(!window->SingleJob());
-    QCOMPARE(Names(*window), QStringList{"보고서 1.bin"});
     blog.WithState([&](testblog::BlogState& s) {
       QCOMPARE(s.FindPost(moving.postid)->categories, std::vector<std::string>{"사진"});
     });
@@ -275,13 +275,13 @@ private slots:
     QWidget* list = window->FileList()->ReportView()->viewport();
 
     DropPaths(list, {QFile::encodeName(dir.path())});
-    QCOMPARE(boxes_.value(0), QString("업로드 할 파일이 없습니다."));
+    QTRY_COMPARE(boxes_.value(0), QString("업로드 할 파일이 없습니다."));
 
     blog.StallNext(20);  // every transfer hangs until cancelled
     DropPaths(list, {file});
     QTRY_COMPARE(transfers->CountRunning("upload"), 1);
     DropPaths(list, {file});
-    QCOMPARE(boxes_.value(1), QString("최대 동시업로드 갯수 1개로 제한됩니다.\r\n\r\n그 이상은 서버에서 정상적으로 "
+    QTRY_COMPARE(boxes_.value(1), QString("최대 동시업로드 갯수 1개로 제한됩니다.\r\n\r\n그 이상은 서버에서 정상적으로 "
                                       "처리가 되지 않을수 있습니다."));
 
     // A seed download and two stored-file downloads; the fourth is refused.
