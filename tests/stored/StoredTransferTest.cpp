@@ -240,7 +240,9 @@ private slots:
     QCOMPARE(before.size(), 1);
 
     // Rebuild from the blog: the same rows, a dated backup, "[1]" the second time.
-    TSimpleConfig::Instance().c_backup_alert = false;
+    // The first backup's notice is answered "no": it is not shown again.
+    TSimpleConfig::Instance().c_backup_alert = true;
+    answer_ = false;
     const QString backups = QString::fromStdString(account.BackupFolder());
     const QString today = QString::fromStdString(FormatLocalDateTime(LocalNow()).substr(0, 10));
     for (int round = 0; round < 2; ++round) {
@@ -256,7 +258,10 @@ private slots:
     }
     QVERIFY(QFile::exists(backups + "/main_" + today + ".db"));
     QVERIFY(QFile::exists(backups + "/main_" + today + "[1].db"));
-    QCOMPARE(boxes_.size(), 1);
+    QCOMPARE(boxes_.size(), 2);
+    QCOMPARE(boxes_.value(1), "main_" + today + ".db 백업파일이 저장되었습니다.\r\n\r\n이 백업저장 확인 메세지를 계속 "
+                                            "보시겠습니까?");
+    QVERIFY(!TSimpleConfig::Instance().c_backup_alert);
     window->CloseWithoutQuestions();
   }
 
@@ -461,7 +466,17 @@ private slots:
     window->Command("N24")->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(ReadFile(down.filePath("frame/one.bin")), Bytes(3000, 4), 10000);
     window->SetLocalFramePath({});
-    QCOMPARE(boxes_.size(), 1);
+
+    // Forgotten by the catalogue only: the blog keeps the file's post.
+    const std::string kept = window->RowAt(one)->file.postid;
+    window->SelectRow(one);
+    window->Command("N12")->trigger();
+    QCOMPARE(boxes_.value(1), QString("로컬목록에서만 삭제가 됩니다. 블로그에는 파일이 계속 남아있습니다.\r\n로컬목록에서만 "
+                                      "삭제할까요?"));
+    QCOMPARE(window->FileCount(), 1);
+    QCOMPARE(CatalogueRows(*window->Account()).size(), 1);
+    blog.WithState([&](testblog::BlogState& s) { QVERIFY(s.FindPost(kept)); });
+    QCOMPARE(boxes_.size(), 2);
     window->CloseWithoutQuestions();
   }
 
