@@ -601,7 +601,7 @@ private slots:
   void mediaPluginFitsTheHost() {
     auto window = OpenWindow(MIRVANEL_PROGRAM_PLUGIN_DIR);
     QVERIFY(window);
-    QCOMPARE(window->Plugins()->Count(), 1);
+    QVERIFY(window->Plugins()->Count() >= 1);  // the script plug-in may sit beside it
     QMenu* files = Menu(*window, "pmfiles");
     QMenu* plugin = Menu(*window, "pmplugin");
     QVERIFY(FindItem(files, "이 음악의 가사정보"));

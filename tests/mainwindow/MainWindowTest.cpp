@@ -15,6 +15,7 @@
 #include "client/widgets/Tballoon.h"
 #include "client/widgets/TzAPIBalloon.h"
 #include "tests/support/WidgetArtifacts.h"
+#include "tests/support/WindowTestHome.h"
 #include "tests/widgets/FakeTrayBackend.h"
 #include <atomic>
 #include <thread>
@@ -68,6 +69,7 @@ private:
 class MainWindowTest : public QObject {
   Q_OBJECT
 private slots:
+  void initTestCase() { mirvanel::test::UseOwnWindowTestHome(); }
   void init() {
     boxes_.clear();
     answer_ = true;
@@ -348,6 +350,34 @@ private slots:
     QVERIFY(ended);
     QVERIFY(!window.isVisible());
     QVERIFY(!window.Account());
+  }
+
+  // A session ending while a worker's box is open: closing must wait for the
+  // box's handler to return, or it joins a worker that waits for that handler.
+  void terminationWhileAWorkersBoxIsOpen() {
+    Tfrmmain window;
+    window.show();
+    bool asked = false;
+    bool closedInsideTheHandler = false;
+    MessageBoxes::SetResponder([&](MessageBoxes::Kind, const QString&) {
+      if (!asked) {
+        asked = true;
+        window.CloseWithoutQuestions();  // as the termination signal does
+        closedInsideTheHandler = !window.isVisible();
+      }
+      return false;
+    });
+    std::atomic<bool> ended{false};
+    auto job = std::make_unique<mirvanel::test::TestJob>([&](mirvanel::test::TestJob& j) {
+      window.Target()->send(mirvanel::kMsgSeedServerPort, 0, 0, 0);  // the "no port" box
+      while (!j.GetTerminated()) j.Wait(1);
+      ended = true;
+    });
+    QVERIFY(window.RunSingleJob(std::move(job)));
+    QTRY_VERIFY(!window.isVisible());
+    QVERIFY(asked);
+    QVERIFY(!closedInsideTheHandler);
+    QVERIFY(ended);
   }
 
   void closeWhileAnUploadWithStoragePostRuns_data() {
