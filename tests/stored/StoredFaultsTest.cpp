@@ -69,7 +69,7 @@ void AddStoredFile(Ttistory& account, const std::string& name, const std::string
 class StoredFaultsTest : public QObject {
   Q_OBJECT
 private slots:
-  void initTestCase() { test::UseOwnHome(); }
+  void initTestCase() { test::UseOwnWindowTestHome(); }
   void init() {
     boxes_.clear();
     MessageBoxes::SetResponder([this](MessageBoxes::Kind, const QString& text) {

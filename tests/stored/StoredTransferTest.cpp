@@ -143,7 +143,7 @@ void SelectAll(Tfrmmain& window) { window.Command("N30")->trigger(); }
 class StoredTransferTest : public QObject {
   Q_OBJECT
 private slots:
-  void initTestCase() { test::UseOwnHome(); }
+  void initTestCase() { test::UseOwnWindowTestHome(); }
   void init() {
     boxes_.clear();
     answer_ = true;

@@ -9,31 +9,20 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
-#include <QFile>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
 
 #include "client/login/Tfrmlogin.h"
 #include "client/main/Tfrmmain.h"
-#include "engine/TSimpleConfig.h"
+#include "tests/support/WindowTestHome.h"
 #include "tests/widgets/FakeTrayBackend.h"
 #include "tools/testblog/TestBlog.h"
 
 namespace mirvanel::test {
 
-// The program's files in a folder of this test program's own, so programs
-// running side by side never share a catalogue. Call before any window.
-inline void UseOwnHome() {
-  static QTemporaryDir home;
-  qputenv("MIRVANEL_HOME", QFile::encodeName(home.path()));
-}
-
 inline std::unique_ptr<Tfrmmain> MakeWindow() {
   auto window = std::make_unique<Tfrmmain>(nullptr, std::make_unique<FakeTrayBackend>());
-  // The seed server's fixed port belongs to whoever runs beside us.
-  TSimpleConfig::Instance().c_serverautostart = false;
   window->resize(900, 640);
   window->show();
   return window;

@@ -46,7 +46,7 @@ Tfilerec File(const std::string& name, std::int64_t size, const std::string& cat
 class StoredWindowTest : public QObject {
   Q_OBJECT
 private slots:
-  void initTestCase() { test::UseOwnHome(); }
+  void initTestCase() { test::UseOwnWindowTestHome(); }
   void init() {
     boxes_.clear();
     MessageBoxes::SetResponder([this](MessageBoxes::Kind, const QString& text) {
