@@ -14,6 +14,7 @@
 #include "client/login/BackgroundCall.h"
 #include "client/login/Tfrmlogin.h"
 #include "client/main/FileListModel.h"
+#include "client/main/KeyCommandFilter.h"
 #include "client/main/StoredFolderTree.h"
 #include "client/main/Tfrmmain.h"
 #include "client/widgets/InputQueryEx.h"
@@ -123,6 +124,7 @@ void Tfrmmain::BuildFileList() {
   };
   scope(pmfiles_, files_);
   scope(pmfolders_, folders_);
+  new KeyCommandFilter(folders_, Command("N7")->shortcut(), Command("N7"));
   InstallDrops();
   UpdateFileCommands();
 }

@@ -358,8 +358,11 @@ private slots:
     QVERIFY(run("N7", &made));
     QVERIFY(Node(*window, "A/새폴더"));
     QCOMPARE(window->SelectedFolderPath(), QString("A"));  // the refresh kept the folder
-    QVERIFY(run("N7", &made));
-    QCOMPARE(boxes_.value(0), QString("하위폴더에 같은 이름이 있습니다"));
+    // F4 in the tree, although the seed menu's F4 is window-wide.
+    AnswerInputBox(window.get(), &made);
+    window->FolderTree()->setFocus();
+    QTest::keyClick(window->FolderTree(), Qt::Key_F4);
+    QTRY_COMPARE(boxes_.value(0), QString("하위폴더에 같은 이름이 있습니다"));
     QVERIFY(select("A/새폴더"));
     QVERIFY(run("N7", nullptr));  // refused before asking for a name
     QCOMPARE(boxes_.value(1), QString("폴더는 하위 2단계 까지만 허용됩니다."));
