@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSlider>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -28,6 +29,7 @@
 #include <QtTest>
 
 #include "client/dialogs/MessageBoxes.h"
+#include "client/host/TPluginHost.h"
 #include "client/login/Tfrmlogin.h"
 #include "client/main/FileListModel.h"
 #include "client/main/Tfrmmain.h"
@@ -35,6 +37,7 @@
 #include "client/widgets/Tballoon.h"
 #include "client/widgets/TzAPIBalloon.h"
 #include "client/widgets/Tadvlistview2.h"
+#include "common/RegistryHelpers.h"
 #include "engine/TPluginManager.h"
 #include "engine/TSimpleConfig.h"
 #include "engine/TTCPHttpDaemon.h"
@@ -593,6 +596,10 @@ private slots:
         window_->SelectRow(RowNamed(kMusic));
         window_->PreviewSelected();
         QTest::qWait(30);
+        // The user's volume: the player keeps it through the host as it goes.
+        auto* volume = window_->findChild<QWidget*>("framewb")->findChild<QSlider*>("TrackBar2");
+        QVERIFY(volume);
+        volume->setValue(37);
       }
     }
 
@@ -605,6 +612,11 @@ private slots:
     QTest::qWait(1500);
     blog_.reset();
     QTRY_COMPARE_WITH_TIMEOUT(test::OwnThreads(), threadsBefore_, 5000);
+    if (previewed_) {
+      std::int32_t volume = 0;
+      QVERIFY(ReadRegInteger(HKEY_LOCAL_MACHINE, TPluginHost::SettingPath("plug_fennimo", "volume"), volume));
+      QCOMPARE(volume, 37);
+    }
     if (!uploaded_) QSKIP("closing checked; rebuild and delete need step 2");
   }
 };
