@@ -7,7 +7,11 @@
 #include <future>
 #include <thread>
 
+#include <QAction>
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QMenu>
+#include <QTimer>
 #include <QtTest>
 
 #include "client/dialogs/MessageBoxes.h"
@@ -85,6 +89,40 @@ private slots:
     QVERIFY(NoticeThreadPlugin::joinMs >= 0);
     QVERIFY2(NoticeThreadPlugin::joinMs < 1000,
              qPrintable(QString("the plug-in's thread was let go after %1 ms").arg(NoticeThreadPlugin::joinMs)));
+  }
+
+  // A close the program is told to make (the session ends) while the script
+  // manager, a plug-in's modal window, is open over the main window.
+  void closeWhileAPluginWindowIsOpen() {
+    auto window = std::make_unique<Tfrmmain>();
+    window->Plugins()->SetFolder(MIRVANEL_PROGRAM_PLUGIN_DIR);
+    TSimpleConfig::Instance().c_serverautostart = false;
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    auto* loadtimer = window->findChild<QTimer*>("loadtimer");
+    QTRY_VERIFY(!loadtimer->isActive());
+    auto* pmplugin = window->findChild<QMenu*>("pmplugin");
+    emit pmplugin->aboutToShow();
+    QAction* open = nullptr;
+    for (QAction* a : pmplugin->actions())
+      if (a->text() == QStringLiteral("자바스크립트 플러그인")) open = a;
+    QVERIFY(open);
+    bool asked = false;
+    auto* poll = new QTimer(window.get());
+    connect(poll, &QTimer::timeout, poll, [&, poll] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!modal || !QByteArray(modal->metaObject()->className()).contains("zentrava")) return;
+      poll->stop();
+      asked = true;
+      window->CloseWithoutQuestions();
+    });
+    poll->start(20);
+    open->trigger();  // returns when the manager's window has gone
+    QVERIFY(asked);
+    QTRY_VERIFY(!window->isVisible());
+    QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(!window->Plugins());
+    window.reset();
   }
 };
 
