@@ -45,9 +45,10 @@ private slots:
     TJamShellTree tree;
     QCOMPARE(tree.topLevelItemCount(), 1);
     QCOMPARE(tree.GetNodePath(tree.topLevelItem(0)), QString());  // the Desktop has no path
-    QTreeWidgetItem* computer = Child(tree.topLevelItem(0), "Computer");
+    QCOMPARE(tree.topLevelItem(0)->text(0), QString("바탕 화면"));
+    QTreeWidgetItem* computer = Child(tree.topLevelItem(0), "내 컴퓨터");
     QVERIFY(computer);
-    QVERIFY(Child(tree.topLevelItem(0), "Home"));
+    QVERIFY(Child(tree.topLevelItem(0), "홈 폴더"));
     tree.ExpandNode(computer);
     QTreeWidgetItem* slash = Child(computer, "/");
     QVERIFY(slash);
