@@ -36,6 +36,7 @@ namespace mirvanel {
 class QtMessageTarget;
 class TTrayIcon;
 class Tframetrans;
+class Tframefolder;
 class Tfrmlogin;
 class Tfrmtrans;
 class NoticeSound;
@@ -138,6 +139,9 @@ public:
   // The blog page opener: a window of our own, logged in to the blog first.
   void OpenBlogPage(const QString& address);
 
+  // The local folder frame (TfrmmainLocalFolder.cpp); null while not shown.
+  Tframefolder* FolderFrame() const { return framefolder_; }
+
   Ttistory* Account() const { return tistory_.get(); }
   TTrayIcon* TrayIcon() const { return tray_; }
   Tballoon* Balloon() const { return balloon_; }
@@ -217,6 +221,8 @@ private:
   void TBItem31Click();  // about
   void N27Click();       // local folder frame
   void ShowFolderFrame(bool show);
+  void OpenFolderFrameFolder();  // links the frame's tree and list, shows c_lastshellfolder
+  void SaveFolderFrame();        // sizes, folder and path history, at close
   void N15Click();       // music repeat
   void LoadPlugins();
 
@@ -265,6 +271,7 @@ private:
   QPointer<QWidget> savedFocus_;
   bool released_ = false;
   Tseedread* openedSeed_ = nullptr;  // one reference of ours while seed mode shows it
+  Tframefolder* framefolder_ = nullptr;
 };
 
 }  // namespace mirvanel
