@@ -1,6 +1,10 @@
 #include <QtTest>
 
+#include <QLineEdit>
+#include <QMimeData>
+
 #include "ShellTestHelpers.h"
+#include "platform/shell/ShellClipboard.h"
 #include "shellbrowser/TJamShellLink.h"
 #include "shellbrowser/TJamShellTree.h"
 #include "shellbrowser/TJamShellTreeItem.h"
@@ -147,6 +151,64 @@ private slots:
     QCOMPARE(t.tree.SelectedFolder(), f.qpath() + "/x/y");
     QVERIFY(!t.tree.SetSelectedFolder(f.qpath() + "/x/missing"));
     QCOMPARE(t.tree.SelectedFolder(), f.qpath() + "/x/y");
+  }
+
+  // Drags from the program's own windows reach the owner's hooks with the
+  // node under the pointer; the shell's drop still takes file lists.
+  void ownDragsReachTheHooks() {
+    Folder f, src;
+    MakeDir(f.file("x"));
+    Write(src.file("dropped"), "x");
+    TreeOn t(f.qpath());
+    t.tree.resize(300, 300);
+    t.tree.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&t.tree));
+    QTreeWidgetItem* dropped = nullptr;
+    t.tree.OnDragOver = [](const QMimeData* data, QObject*, const QPoint&) { return data->hasFormat("application/x-own"); };
+    t.tree.OnDragDrop = [&](const QMimeData*, QObject*, const QPoint& pos) { dropped = t.tree.itemAt(pos); };
+    QTreeWidgetItem* x = Child(t.root(), "x");
+    const QPoint onX = t.tree.visualItemRect(x).center();
+    QMimeData own;
+    own.setData("application/x-own", "1");
+    QDragEnterEvent enter(onX, Qt::CopyAction, &own, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(t.tree.viewport(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(onX, Qt::CopyAction, &own, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(t.tree.viewport(), &drop);
+    QCOMPARE(dropped, x);
+
+    dropped = nullptr;
+    std::unique_ptr<QMimeData> files(ShellClipboard::MakeMimeData({src.file("dropped")}, false));
+    QDragEnterEvent enter2(onX, Qt::CopyAction, files.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(t.tree.viewport(), &enter2);
+    QDragMoveEvent move2(onX, Qt::CopyAction, files.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(t.tree.viewport(), &move2);
+    QDropEvent drop2(onX, Qt::CopyAction, files.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(t.tree.viewport(), &drop2);
+    QVERIFY(!dropped);
+    QTRY_VERIFY_WITH_TIMEOUT(Exists(f.file("x/dropped")), 5000);
+  }
+
+  void verbFilterCanStopAVerb() {
+    Folder f;
+    MakeDir(f.file("x"));
+    TreeOn t(f.qpath());
+    t.tree.show();
+    QStringList heard;
+    bool allow = false;
+    t.tree.OnContextMenuSelect = [&](const QString& verb, bool& execute) {
+      heard << verb;
+      execute = allow;
+    };
+    t.tree.setCurrentItem(Child(t.root(), "x"));
+    QTest::keyClick(&t.tree, Qt::Key_F2);
+    QVERIFY(!t.tree.findChild<QLineEdit*>());
+    QTest::keyClick(&t.tree, Qt::Key_Delete);
+    QVERIFY(Exists(f.file("x")));
+    QCOMPARE(heard, (QStringList{"rename", "delete"}));
+    allow = true;
+    QTest::keyClick(&t.tree, Qt::Key_Delete);
+    QVERIFY(!Exists(f.file("x")));
   }
 
   void selectionNoticesAreDebounced() {
