@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QImageReader>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QMimeData>
@@ -728,8 +729,14 @@ bool TJamShellList::handleKey(QKeyEvent* key) {
 }
 
 bool TJamShellList::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress && (watched == iconView_ || watched == reportView_))
+  if (event->type() == QEvent::KeyPress && (watched == iconView_ || watched == reportView_)) {
+    // Keys the caption editor leaves unused come up to the view: the Enter
+    // that ends a rename must not also open the item.
+    auto* view = static_cast<QAbstractItemView*>(watched);
+    for (QLineEdit* editor : view->viewport()->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly))
+      if (editor->isVisible()) return false;
     return handleKey(static_cast<QKeyEvent*>(event));
+  }
   if (watched != iconView_->viewport() && watched != reportView_->viewport()) return false;
   auto* view = watched == iconView_->viewport() ? static_cast<QAbstractItemView*>(iconView_) : reportView_;
   switch (event->type()) {
@@ -771,7 +778,7 @@ bool TJamShellList::eventFilter(QObject* watched, QEvent* event) {
 bool TJamShellList::ownDrag(QAbstractItemView* view, QEvent* event) {
   if (!OnDragOver) return false;
   auto* drop = static_cast<QDropEvent*>(event);
-  const QPoint pos = mapFrom(view->viewport(), drop->position().toPoint());
+  const QPoint pos = view->viewport()->mapTo(this, drop->position().toPoint());
   if (!OnDragOver(drop->mimeData(), drop->source(), pos)) return false;
   drop->setDropAction(Qt::CopyAction);
   drop->accept();

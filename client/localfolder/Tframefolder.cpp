@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
@@ -60,6 +61,9 @@ Tframefolder::Tframefolder(QWidget* owner) : QWidget(owner) {
   tree_->setObjectName("JamShellTree1");
   tree_->SetRootedAt(TJamShellFolder::SF_DESKTOP);
   tree_->ShellContextMenu = false;
+  // Deep folders scroll sideways instead of losing their names.
+  tree_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  tree_->header()->setStretchLastSection(false);
   tree_->OnDragOver = [this](const QMimeData* data, QObject* source, const QPoint&) { return AcceptsDrag(data, source); };
   tree_->OnDragDrop = [this](const QMimeData*, QObject*, const QPoint& pos) { JamShellTree1DragDrop(pos); };
   splitter2_->addWidget(tree_);
@@ -82,6 +86,8 @@ Tframefolder::Tframefolder(QWidget* owner) : QWidget(owner) {
   QFont boxFont = folderbox_->font();
   boxFont.setPointSize(10);
   folderbox_->setFont(boxFont);
+  // As wide as the panel leaves beside "이동", whatever its width.
+  folderbox_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   folderbox_->installEventFilter(this);
   folderbox_->lineEdit()->installEventFilter(this);
   toolbar3_->addWidget(folderbox_)->setObjectName("TBControlItem3");
@@ -106,7 +112,6 @@ Tframefolder::Tframefolder(QWidget* owner) : QWidget(owner) {
     list_->addAction(a);
   }
   panelLayout->addWidget(list_, 1);
-  panel6_->installEventFilter(this);
   splitter2_->addWidget(panel6_);
   splitter2_->setStretchFactor(1, 1);
   const int treeWidth = settings.c_shellwidth;
@@ -203,7 +208,7 @@ void Tframefolder::TBItem2Click() {
   // when it is their text (a name that is not UTF-8 has no other way back).
   QByteArray bytes;
   if (!shownPath_.empty() && text == list_->Path().trimmed()) {
-    bytes = QByteArray::fromStdString(shownPath_);
+    bytes = QByteArray::fromStdString(shownPath_ == "/" ? shownPath_ : shownPath_ + "/");
   } else {
     const int at = folderbox_->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
     bytes = at >= 0 ? folderbox_->itemData(at, kBytesRole).toByteArray() : QFile::encodeName(text);
@@ -223,14 +228,6 @@ void Tframefolder::TBItem2Click() {
   folderbox_->setEditText(shown);
 }
 
-void Tframefolder::Panel6Resize() {
-  QWidget* button = toolbar3_->widgetForAction(TBItem2_);
-  const QMargins margins = toolbar3_->layout()->contentsMargins();
-  const int room = panel6_->contentsRect().width() - (button ? button->sizeHint().width() : 0) - margins.left() -
-                   margins.right() - 3 * toolbar3_->layout()->spacing() - 4;
-  folderbox_->setFixedWidth(std::max(80, room));
-}
-
 void Tframefolder::JamShellList1Change() {
   shownPath_ = list_->PathBytes();
   folderbox_->setEditText(list_->Path());
@@ -244,7 +241,6 @@ bool Tframefolder::eventFilter(QObject* watched, QEvent* event) {
       return true;  // swallowed: the box adds nothing by itself
     }
   }
-  if (watched == panel6_ && event->type() == QEvent::Resize) Panel6Resize();
   return QWidget::eventFilter(watched, event);
 }
 

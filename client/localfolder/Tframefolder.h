@@ -61,7 +61,6 @@ public:
 
   // --- Handlers ---
   void TBItem2Click();  // "이동", also Enter in the path box
-  void Panel6Resize();
   void JamShellList1Change();  // the list shows another folder
   void mnushellviewstyle1Click(int tag);
   void pM3Popup();

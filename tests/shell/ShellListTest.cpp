@@ -516,6 +516,24 @@ private slots:
     rmdir(odd.c_str());
   }
 
+  // Enter ends the rename and nothing else: the renamed folder is not entered.
+  void enterEndsARenameOnly() {
+    Folder f;
+    MakeDir(f.file("a"));
+    ListOn l(f.qpath());
+    l.list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&l.list));
+    l.list.SetSelectedPaths({"a"});
+    QVERIFY(l.list.InvokeCommand("rename"));
+    QLineEdit* editor = l.list.CurrentView()->findChild<QLineEdit*>();
+    QVERIFY(editor);
+    editor->setText("b");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_VERIFY(Exists(f.file("b")));
+    QCOMPARE(l.list.Path(), f.qpath() + "/");
+    QVERIFY(l.list.RowOf("b") >= 0);
+  }
+
   void viewStylesShareOneSelection() {
     Folder f;
     Write(f.file("a"), "");
