@@ -12,6 +12,7 @@
 #include "client/dialogs/MessageBoxes.h"
 #include "client/dialogs/Tfrmtrans.h"
 #include "client/main/MainFiles.h"
+#include "client/login/BackgroundCall.h"
 #include "client/main/Tfrmmain.h"
 #include "client/widgets/TTrayIcon.h"
 #include "client/widgets/Tballoon.h"
@@ -101,6 +102,10 @@ void Tfrmmain::ReleaseEverything() {
   if (seedServer_) seedServer_->Wait();
   seedServer_.reset();
   singleJob_.reset();
+  // A folder call on its worker ends at once, then is joined.
+  if (folderCall_ && folderCall_->Running() && tistory_) tistory_->AbortRequest();
+  folderCall_.reset();
+  ReleaseOpenedSeed();
   tistory_.reset();
   plugins_.reset();
   if (balloon_) balloon_->Release();
