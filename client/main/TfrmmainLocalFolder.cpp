@@ -30,6 +30,9 @@ void Tfrmmain::ShowFolderFrame(bool show) {
     framefolder_->UploadLocalSelection = [this](const std::vector<QByteArray>& paths) { UploadLocalSelection(paths); };
     framefolder_->DownloadToFolder = [this](const QByteArray& folder) { DownloadToFolder(folder); };
     framefolder_->StoredFiles = findChild<QWidget*>("files");
+    SetLocalFramePath([this] {
+      return framefolder_ ? QByteArray::fromStdString(framefolder_->JamShellList1()->PathBytes()) : QByteArray();
+    });
     mainSplitter_->addWidget(framefolder_);
     mainSplitter_->setStretchFactor(0, 1);
     const int height = settings_.c_shellheight;
