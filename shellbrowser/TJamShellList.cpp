@@ -779,7 +779,8 @@ bool TJamShellList::ownDrag(QAbstractItemView* view, QEvent* event) {
   if (!OnDragOver) return false;
   auto* drop = static_cast<QDropEvent*>(event);
   const QPoint pos = view->viewport()->mapTo(this, drop->position().toPoint());
-  if (!OnDragOver(drop->mimeData(), drop->source(), pos)) return false;
+  // Always a copy: a move would let the source take its rows away.
+  if (!(drop->possibleActions() & Qt::CopyAction) || !OnDragOver(drop->mimeData(), drop->source(), pos)) return false;
   drop->setDropAction(Qt::CopyAction);
   drop->accept();
   if (event->type() == QEvent::Drop && OnDragDrop) {

@@ -197,15 +197,11 @@ TJamShellTreeItem* TJamShellTree::addChild(TJamShellTreeItem* parent, const std:
   return node;
 }
 
+// Sorted in place: taking the children out and back would lose the
+// selection (and the link would follow it away) and what was expanded.
 void TJamShellTree::sortChildren(TJamShellTreeItem* node) {
-  QList<QTreeWidgetItem*> kids = node->takeChildren();
-  std::stable_sort(kids.begin(), kids.end(), [](QTreeWidgetItem* a, QTreeWidgetItem* b) {
-    if (Node(a)->isFolder != Node(b)->isFolder) return Node(a)->isFolder;
-    int r = a->text(0).compare(b->text(0), Qt::CaseInsensitive);
-    return r != 0 ? r < 0 : Node(a)->id.last() < Node(b)->id.last();
-  });
   building_ = true;
-  node->addChildren(kids);
+  node->sortChildren(0, Qt::AscendingOrder);
   building_ = false;
 }
 
@@ -598,7 +594,9 @@ void TJamShellTree::startDrag(Qt::DropActions) {
 bool TJamShellTree::ownDrag(QDropEvent* event) {
   if (!OnDragOver) return false;
   const QPoint pos = event->position().toPoint();
-  if (!OnDragOver(event->mimeData(), event->source(), pos)) return false;
+  // Always a copy: a move would let the source take its rows away.
+  if (!(event->possibleActions() & Qt::CopyAction) || !OnDragOver(event->mimeData(), event->source(), pos))
+    return false;
   event->setDropAction(Qt::CopyAction);
   event->accept();
   if (event->type() == QEvent::Drop && OnDragDrop) {

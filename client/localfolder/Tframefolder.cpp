@@ -231,6 +231,7 @@ void Tframefolder::TBItem2Click() {
 void Tframefolder::JamShellList1Change() {
   shownPath_ = list_->PathBytes();
   folderbox_->setEditText(list_->Path());
+  pM3Popup();  // a new folder clears the selection the shortcuts went by
 }
 
 bool Tframefolder::eventFilter(QObject* watched, QEvent* event) {

@@ -102,6 +102,28 @@ private slots:
     QTRY_VERIFY_WITH_TIMEOUT(Child(t.root(), "top level") == nullptr, 5000);
   }
 
+  // A folder made beside the selected one leaves the selection, and what is
+  // expanded, where they were (a linked list would otherwise follow away).
+  void newSiblingKeepsSelectionAndExpansion() {
+    Folder f;
+    MakeDir(f.file("b"));
+    MakeDir(f.file("b/inner"));
+    MakeDir(f.file("c"));
+    TreeOn t(f.qpath());
+    QTreeWidgetItem* b = Child(t.root(), "b");
+    b->setExpanded(true);
+    t.tree.setCurrentItem(b);
+    QTRY_VERIFY(!t.tree.SelectionPending());
+    MakeDir(f.file("a"));
+    QTRY_VERIFY_WITH_TIMEOUT(Child(t.root(), "a") != nullptr, 5000);
+    QCOMPARE(t.tree.currentItem(), b);
+    QVERIFY(b->isExpanded());
+    QVERIFY(!t.tree.SelectionPending());
+    QStringList order;
+    for (int i = 0; i < t.root()->childCount(); ++i) order << t.root()->child(i)->text(0);
+    QCOMPARE(order, (QStringList{"a", "b", "c"}));
+  }
+
   void refreshFollowsTheDisk() {
     Folder f;
     MakeDir(f.file("a"));
