@@ -84,6 +84,13 @@ std::string HistoryFile() { return DataFolder() + "/folder.dat"; }
 class LocalFrameTest : public QObject {
   Q_OBJECT
 private slots:
+  // Its own folders: the window tests of other programs share the scratch
+  // home and would read this test's config.ini and folder.dat.
+  void initTestCase() {
+    QVERIFY(home_.isValid());
+    qputenv("MIRVANEL_HOME", QFile::encodeName(home_.path()));
+  }
+
   void init() {
     boxes_.clear();
     answer_ = true;
@@ -589,6 +596,7 @@ private:
     QVERIFY(TSimpleConfig::Instance().Save(TSimpleConfig::DefaultFileName(), TSimpleConfig::WindowState{}));
   }
 
+  QTemporaryDir home_;
   std::vector<Box> boxes_;
   bool answer_ = true;
 };
