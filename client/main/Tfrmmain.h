@@ -55,6 +55,7 @@ class TTCPHttpDaemon;
 class Ttistory;
 class Ttransbase;
 class Tseedread;
+class Tupdate;
 
 class Tfrmmain : public QMainWindow {
   Q_OBJECT
@@ -186,6 +187,7 @@ private:
   void DockTransferView();
   void ReleaseTransferView();  // cancels and joins every transfer
   void StartUpdateCheck();
+  void StopUpdateCheck();  // releases the library's questions, joins the thread
   void RegisterSeedExtensionOnce();
   void BuildMimeTableOnce();
   // Menus, toolbar and the command table (TfrmmainMenus.cpp).
@@ -337,6 +339,8 @@ private:
   QPointer<QWidget> savedFocus_;
   bool released_ = false;
   Tseedread* openedSeed_ = nullptr;  // one reference of ours while seed mode shows it
+  std::shared_ptr<QtMessageTarget> updateAsker_;  // the update library's notices and questions
+  std::unique_ptr<Tupdate> update_;
   Tframefolder* framefolder_ = nullptr;
 };
 
