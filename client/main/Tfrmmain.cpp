@@ -118,6 +118,7 @@ void Tfrmmain::BuildLayout() {
   cancelPreview_ = new QLabel(QStringLiteral("<a href=\"cancel\">미리보기 취소</a>"));
   cancelPreview_->setObjectName("cancelpreview");
   cancelPreview_->hide();
+  connect(cancelPreview_, &QLabel::linkActivated, this, &Tfrmmain::Label1Click);
   barLayout->addWidget(infoLabel_, 1);
   barLayout->addWidget(cancelPreview_);
 

@@ -56,6 +56,17 @@ class Ttistory;
 class Ttransbase;
 class Tseedread;
 class Tupdate;
+class Tframewb;
+class TBlogBrowser;
+
+// A seed-writing job resolving a stored file's parts for a preview, with what
+// opens the preview once it has written the temporary seed.
+struct TPreviewJob {
+  std::unique_ptr<Ttransbase> job;
+  Tfilerec record;
+  std::string seedPath;
+  QString pluginName;
+};
 
 class Tfrmmain : public QMainWindow {
   Q_OBJECT
@@ -164,6 +175,23 @@ public:
   int ShowPreviewPlugin(const QString& pluginName, bool show);
   // The blog page opener: a window of our own, logged in to the blog first.
   void OpenBlogPage(const QString& address);
+  TBlogBrowser* BlogBrowser() const;
+
+  // --- The preview of one row (TfrmmainPreview.cpp) ---
+  void PreviewRow(int index, const FileListRow& row, const QString& pluginName);
+  // A ready temporary seed to a plug-in, or to the player page.
+  void PreviewOpen(const Tfilerec& record, const QString& pluginName, const std::string& seedPath);
+  // True when a preview plug-in took the file.
+  bool PreviewWithPlugin(const std::string& fileName, const QString& pluginName, const std::string& address);
+  void PlayNextMusic();
+  void Label1Click();  // cancels every preview job
+  int PreviewJobCount() const { return static_cast<int>(previewJobs_.size()); }
+  int PreviewIndex() const { return previewIndex_; }
+  void SetPreviewIndex(int index) { previewIndex_ = index; }  // -1 after every list fill
+  // The browser frame under the file list (TfrmmainBrowser.cpp): made on
+  // first use, shown with its stored height.
+  Tframewb* ShowBrowserFrame();
+  Tframewb* BrowserFrame() const { return framewb_; }
 
   // The local folder frame (TfrmmainLocalFolder.cpp); null while not shown.
   Tframefolder* FolderFrame() const { return framefolder_; }
@@ -339,6 +367,15 @@ private:
   QPointer<QWidget> savedFocus_;
   bool released_ = false;
   Tseedread* openedSeed_ = nullptr;  // one reference of ours while seed mode shows it
+
+  // Preview, browser frame and blog page opener (TfrmmainPreview.cpp, TfrmmainBrowser.cpp).
+  void PreviewJobDone(Ttransbase* job);
+  void ReleasePreview();  // after the message target is closed, before the plug-ins go
+  std::vector<std::unique_ptr<TPreviewJob>> previewJobs_;
+  int previewIndex_ = -1;
+  Tframewb* framewb_ = nullptr;
+  QPointer<TBlogBrowser> blogBrowser_;
+  QString blogBrowserKey_;
   std::shared_ptr<QtMessageTarget> updateAsker_;  // the update library's notices and questions
   std::unique_ptr<Tupdate> update_;
   Tframefolder* framefolder_ = nullptr;

@@ -9,6 +9,7 @@
 #include <QSplitter>
 #include <QTimer>
 
+#include "client/browser/Tframewb.h"
 #include "client/dialogs/MessageBoxes.h"
 #include "client/dialogs/Tfrmtrans.h"
 #include "client/main/MainFiles.h"
@@ -54,6 +55,7 @@ bool Tfrmmain::CloseQuery() {
 void Tfrmmain::SaveLayout() {
   settings_.folders_width = treeSplitter_->sizes().value(0, settings_.folders_width);
   if (transferView_) settings_.c_transheight = transferView_->height();
+  if (framewb_ && framewb_->isVisible()) settings_.framewb_height = framewb_->height();
   if (framefolder_) SaveFolderFrame();
   TSimpleConfig::WindowState window;
   window.show = isMaximized()   ? TSimpleConfig::WindowState::Show::Maximized
@@ -76,6 +78,7 @@ void Tfrmmain::ReleaseEverything() {
   if (target_) target_->close();
   StopUpdateCheck();
   ReleaseTransferView();
+  ReleasePreview();
   if (singleJob_) {
     singleJob_->Cancel(false);
     singleJob_->Join();
