@@ -18,6 +18,7 @@
 
 #include "client/browser/PlayerPage.h"
 #include "client/browser/Texternal.h"
+#include "client/host/PluginCall.h"
 #include "common/FileHelpers.h"
 #include "common/PluginInterfaces.h"
 #include "common/TextHelpers.h"
@@ -53,17 +54,12 @@ private:
   QWebChannel* channel_ = nullptr;
 };
 
-std::string NameOf(IPreviewPlugin_V1* plugin) {
-  const char* text = nullptr;
-  plugin->GetName(&text);
-  return text ? text : "";
-}
+std::string NameOf(IPreviewPlugin_V1* plugin) { return PluginText(plugin, &IBasePlugin::GetName, "GetName"); }
 
 QString TextOr(std::int32_t (IBasePlugin::*getter)(const char**) noexcept, IPreviewPlugin_V1* plugin,
                const char* fallback) {
-  const char* text = nullptr;
-  (plugin->*getter)(&text);
-  return QString::fromUtf8(text && *text ? text : fallback);
+  const std::string text = PluginText(plugin, getter, "a text getter");
+  return QString::fromUtf8(text.empty() ? fallback : text.c_str());
 }
 
 }  // namespace
@@ -132,7 +128,8 @@ IPreviewPlugin_V1* Tframewb::FindPreview(const std::string& name) const {
 }
 
 void Tframewb::DetachPreview(const std::string& name) {
-  if (IPreviewPlugin_V1* plugin = FindPreview(name)) plugin->SetParentWindow(nullptr);
+  if (IPreviewPlugin_V1* plugin = FindPreview(name))
+    CallPlugin<std::int32_t>(1, "SetParentWindow", plugin, &IPreviewPlugin_V1::SetParentWindow, nullptr);
 }
 
 void Tframewb::Undock() {
@@ -208,24 +205,25 @@ void Tframewb::ShowPreview(IPreviewPlugin_V1* plugin) {
     const QString description = TextOr(&IBasePlugin::GetDescription, plugin, "설명없음");
     const QString version = TextOr(&IBasePlugin::GetFileVersion, plugin, "버젼정보없음");
     QPixmap icon = image3_->pixmap();
-    if (const TPluginIcon* pi = plugin->GetIcon(); pi && pi->pixels && pi->width > 0 && pi->height > 0) {
+    if (const TPluginIcon* pi = CallPlugin<const TPluginIcon*>(nullptr, "GetIcon", static_cast<IBasePlugin*>(plugin), &IBasePlugin::GetIcon); pi && pi->pixels && pi->width > 0 && pi->height > 0) {
       const QImage image(reinterpret_cast<const uchar*>(pi->pixels), pi->width, pi->height, pi->width * 4,
                          QImage::Format_ARGB32);
       icon = QPixmap::fromImage(image.scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     }
     SetHeader(QStringLiteral("%1 (%2)").arg(title, version), description, icon);
   }
-  const int kind = plugin->GetPreviewKind();
+  const int kind = CallPlugin<std::int32_t>(0, "GetPreviewKind", plugin, &IPreviewPlugin_V1::GetPreviewKind);
   if (newName || kind != dockedKind_) {
     dockedKind_ = kind;
-    if (!newName) plugin->SetParentWindow(nullptr);
-    plugin->SetParentWindow(this);
+    if (!newName) CallPlugin<std::int32_t>(1, "SetParentWindow", plugin, &IPreviewPlugin_V1::SetParentWindow, nullptr);
+    CallPlugin<std::int32_t>(1, "SetParentWindow", plugin, &IPreviewPlugin_V1::SetParentWindow, this);
     DockBounds(plugin);
   }
 }
 
 void Tframewb::DockBounds(IPreviewPlugin_V1* plugin) {
-  plugin->SetBounds(0, HeaderHeight(), width(), std::max(0, height() - HeaderHeight()));
+  CallPlugin<std::int32_t>(1, "SetBounds", plugin, &IPreviewPlugin_V1::SetBounds, 0, HeaderHeight(), width(),
+                           std::max(0, height() - HeaderHeight()));
 }
 
 void Tframewb::resizeEvent(QResizeEvent* event) {

@@ -27,6 +27,7 @@
 #include "platform/SeedAssociation.h"
 #include "platform/qt/QtMessageTarget.h"
 #include "client/dialogs/Tfrmtrans.h"
+#include "client/host/TPluginHost.h"
 #include "client/login/BackgroundCall.h"
 #include "client/main/MainFiles.h"
 #include "client/widgets/Tadvlistview2.h"
@@ -63,6 +64,7 @@ Tfrmmain::Tfrmmain(QWidget* parent, std::unique_ptr<TrayIconBackend> trayBackend
   BuildLayout();
   InstallApplicationHandlers();
   plugins_ = std::make_unique<TPluginManager>();
+  CreatePluginHost();
   fixedItemCount_ = static_cast<int>(pmfiles_->actions().size());
   if (settings_.c_shellvisible) ShowFolderFrame(true);
   recentUnreadable_ = !LoadLines(DataFolder() + "/recent.dat", recent_);

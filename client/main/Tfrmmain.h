@@ -55,6 +55,10 @@ class TTCPHttpDaemon;
 class Ttistory;
 class Ttransbase;
 class Tseedread;
+class TPluginHost;
+class IPluginHost_V1;
+struct TGUID;
+struct TPluginCommand;
 class Tupdate;
 class Tframewb;
 class TBlogBrowser;
@@ -193,6 +197,17 @@ public:
   Tframewb* ShowBrowserFrame();
   Tframewb* BrowserFrame() const { return framewb_; }
 
+  // --- Plug-in host and the plug-ins' menu items (TfrmmainHost.cpp) ---
+  IPluginHost_V1* PluginHost() const;
+  // The services plug-ins ask the host for by GUID: 0 and a new reference, or 1.
+  std::int32_t QueryHostInterface(const TGUID& iid, void** object);
+  // 0 added (id and handle written into the record), 1 parentMenu not found.
+  std::int32_t AddMenuCommand(QMenu* parentMenu, TPluginCommand* command);
+  // 0 removed with its sub-items, 1 not found.
+  std::int32_t RemoveMenuCommand(QMenu* menu);
+  void PluginCommandClick(QAction* item);
+  void RefreshPluginItem(QAction* item);
+
   // The local folder frame (TfrmmainLocalFolder.cpp); null while not shown.
   Tframefolder* FolderFrame() const { return framefolder_; }
 
@@ -280,6 +295,12 @@ private:
   void SaveFolderFrame();        // sizes, folder and path history, at close
   void N15Click();       // music repeat
   void LoadPlugins();
+  void CreatePluginHost();
+  void ReleasePlugins();  // before the account: plug-ins may hold its list services
+  void PluginMenuPopup(QMenu* menu);  // what pmplugin and pmfiles do before they open
+  void pmpluginPopup();
+  void TBSubmenuItem4Click();
+  bool PluginHostWaiting();  // true defers the close until the plug-in's call returns
   // The stored folder tree and file list (TfrmmainFolders.cpp).
   void BuildFileList();
   void BuildTree(const std::vector<Tcategory>& categories);
@@ -367,6 +388,7 @@ private:
   QPointer<QWidget> savedFocus_;
   bool released_ = false;
   Tseedread* openedSeed_ = nullptr;  // one reference of ours while seed mode shows it
+  std::unique_ptr<TPluginHost> host_;  // outlives the plug-ins
 
   // Preview, browser frame and blog page opener (TfrmmainPreview.cpp, TfrmmainBrowser.cpp).
   void PreviewJobDone(Ttransbase* job);

@@ -1,7 +1,7 @@
 // Closing: the question, the layout saved, and everything released in an
 // order that never leaves a thread using what is gone: message targets first,
 // then every job and the seed server cancelled and joined, only then the
-// account object and the plug-ins.
+// plug-ins and, after them, the account object whose services they may hold.
 #include <dirent.h>
 #include <unistd.h>
 
@@ -31,6 +31,10 @@ namespace mirvanel {
 void Tfrmmain::closeEvent(QCloseEvent* event) {
   if (released_) {
     event->accept();
+    return;
+  }
+  if (PluginHostWaiting()) {
+    event->ignore();
     return;
   }
   if (!CloseQuery()) {
@@ -94,6 +98,7 @@ void Tfrmmain::ReleaseEverything() {
   if (folderCall_ && folderCall_->Running() && tistory_) tistory_->AbortRequest();
   folderCall_.reset();
   ReleaseOpenedSeed();
+  ReleasePlugins();
   tistory_.reset();
   plugins_.reset();
   if (balloon_) balloon_->Release();

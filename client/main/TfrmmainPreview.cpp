@@ -11,6 +11,7 @@
 #include "client/browser/Tframewb.h"
 #include "client/dialogs/MessageBoxes.h"
 #include "client/dialogs/Tfrmpreview.h"
+#include "client/host/PluginCall.h"
 #include "client/main/Tfrmmain.h"
 #include "common/TextHelpers.h"
 #include "engine/MimeTable.h"
@@ -30,12 +31,6 @@ namespace mirvanel {
 namespace {
 
 constexpr const char* kNoServerText = "알맹이서버를 먼저 시작해주세요.";
-
-std::string PluginText(std::int32_t (IBasePlugin::*getter)(const char**) noexcept, IBasePlugin* plugin) {
-  const char* text = nullptr;
-  (plugin->*getter)(&text);
-  return text ? text : "";
-}
 
 bool SameName(const std::string& a, const std::string& b) { return LowerCase(a) == LowerCase(b); }
 
@@ -186,10 +181,10 @@ bool Tfrmmain::PreviewWithPlugin(const std::string& fileName, const QString& plu
   for (int i = 0; list && i < list->Count(); ++i) {
     ComPtr<IPreviewPlugin_V1> preview = list->GetPlugin(i).query<IPreviewPlugin_V1>();
     if (!preview) continue;
-    const std::string name = PluginText(&IBasePlugin::GetName, preview.get());
+    const std::string name = PluginText(preview.get(), &IBasePlugin::GetName, "GetName");
     if (!wanted.empty() && !SameName(name, wanted)) continue;
-    if (preview->CanPreview(fileName.c_str()) != 0) continue;
-    candidates.push_back({preview, PluginText(&IBasePlugin::GetTitle, preview.get()), name});
+    if (CallPlugin<std::int32_t>(1, "CanPreview", preview.get(), &IPreviewPlugin_V1::CanPreview, fileName.c_str()) != 0) continue;
+    candidates.push_back({preview, PluginText(preview.get(), &IBasePlugin::GetTitle, "GetTitle"), name});
     // The user chose this one for the extension: no question.
     if (prefer && SameName(prefer->name, name)) {
       chosen = static_cast<int>(candidates.size()) - 1;
@@ -210,8 +205,8 @@ bool Tfrmmain::PreviewWithPlugin(const std::string& fileName, const QString& plu
     if (dialog.Always()) plugins_->SetPreferPreview(ext, candidates[chosen].name, candidates[chosen].title);
   }
   IPreviewPlugin_V1* plugin = candidates[chosen].plugin.get();
-  if (plugin->GetPreviewMode() == 0) ShowBrowserFrame()->ShowPreview(plugin);
-  plugin->Preview(fileName.c_str(), address.c_str());
+  if (CallPlugin<std::int32_t>(1, "GetPreviewMode", plugin, &IPreviewPlugin_V1::GetPreviewMode) == 0) ShowBrowserFrame()->ShowPreview(plugin);
+  CallPlugin<std::int32_t>(1, "Preview", plugin, &IPreviewPlugin_V1::Preview, fileName.c_str(), address.c_str());
   return true;
 }
 
@@ -256,8 +251,8 @@ int Tfrmmain::PreviewNext(const QString& pluginName) {
     if (!row) continue;
     for (int i = 0; list && i < list->Count(); ++i) {
       ComPtr<IPreviewPlugin_V1> preview = list->GetPlugin(i).query<IPreviewPlugin_V1>();
-      if (!preview || !SameName(PluginText(&IBasePlugin::GetName, preview.get()), wanted)) continue;
-      if (preview->CanPreview(row->file.filename.c_str()) != 0) continue;
+      if (!preview || !SameName(PluginText(preview.get(), &IBasePlugin::GetName, "GetName"), wanted)) continue;
+      if (CallPlugin<std::int32_t>(1, "CanPreview", preview.get(), &IPreviewPlugin_V1::CanPreview, row->file.filename.c_str()) != 0) continue;
       SelectRow(index);
       PreviewRow(index, *row, pluginName);
       previewIndex_ = index;
@@ -272,8 +267,8 @@ int Tfrmmain::ShowPreviewPlugin(const QString& pluginName, bool show) {
   const std::shared_ptr<const TPluginList> list = plugins_->Plugins();
   for (int i = 0; list && i < list->Count(); ++i) {
     ComPtr<IPreviewPlugin_V1> preview = list->GetPlugin(i).query<IPreviewPlugin_V1>();
-    if (!preview || !SameName(PluginText(&IBasePlugin::GetName, preview.get()), wanted)) continue;
-    if (preview->GetPreviewMode() == 0) {
+    if (!preview || !SameName(PluginText(preview.get(), &IBasePlugin::GetName, "GetName"), wanted)) continue;
+    if (CallPlugin<std::int32_t>(1, "GetPreviewMode", preview.get(), &IPreviewPlugin_V1::GetPreviewMode) == 0) {
       if (show)
         ShowBrowserFrame()->ShowPreview(preview.get());
       else if (framewb_)
