@@ -32,7 +32,12 @@
 #include "shellbrowser/TJamShellTree.h"
 #include "shellbrowser/TJamShellTreeItem.h"
 #include "tests/support/WidgetArtifacts.h"
+#include "client/main/FileListModel.h"
+#include "client/transfer/Tframetrans.h"
+#include "client/widgets/Tadvlistview2.h"
+#include "tests/stored/StoredWindowSupport.h"
 #include "tests/widgets/FakeTrayBackend.h"
+#include "tools/testblog/TestBlog.h"
 
 using namespace mirvanel;
 
@@ -587,6 +592,62 @@ private slots:
     QTRY_VERIFY(frame->JamShellList1()->RowOf("/") >= 0);
     QCOMPARE(frame->JamShellList1()->Path(), QString());
     QVERIFY(boxes_.empty());
+    window.CloseWithoutQuestions();
+  }
+
+  // The main road through the real window and the in-process test blog: a
+  // local file goes up from the pane's menu, then comes down again by a drop
+  // on a file of another folder, into that folder, byte for byte.
+  void uploadThenDropDownloads() {
+    testblog::TestBlog blog;
+    blog.WithState([](testblog::BlogState& s) { s.AddCategory("문서"); });
+    QVERIFY(blog.Start());
+    QTemporaryDir dir;
+    const QString up = dir.path() + "/up", down = dir.path() + "/down";
+    QVERIFY(QDir().mkpath(up) && QDir().mkpath(down));
+    QByteArray content(300000, '\0');
+    for (int i = 0; i < content.size(); ++i) content[i] = static_cast<char>((i * 7919) >> 3);
+    Write((up + "/보고서.bin").toStdString(), content.toStdString());
+    Write((down + "/marker.txt").toStdString(), "x");
+    TSimpleConfig::Instance().c_lastshellfolder.set(up.toStdString());
+    SaveConfig();
+
+    Tfrmmain window(nullptr, std::make_unique<mirvanel::test::FakeTrayBackend>());
+    window.resize(1000, 700);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(mirvanel::test::LogIn(window, blog));
+    window.FolderTree()->setCurrentItem(mirvanel::test::Node(window, "문서"));
+    answer_ = false;  // not at every start
+    window.Command("N27")->trigger();
+    answer_ = true;
+    Tframefolder* frame = window.FolderFrame();
+    QVERIFY(frame);
+    TJamShellList* list = frame->JamShellList1();
+    QCOMPARE(list->Path(), up + "/");
+
+    list->SetSelectedPaths({"보고서.bin"});
+    emit frame->pM3()->aboutToShow();
+    QVERIFY(Item(*frame, "mnu_upload")->isEnabled());
+    Item(*frame, "mnu_upload")->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(window.FileCount(), 1, 20000);
+    QCOMPARE(QString::fromStdString(window.RowAt(0)->file.filename), QString("보고서.bin"));
+
+    // What the file list drags is what the pane takes.
+    window.SelectRow(0);
+    std::unique_ptr<QMimeData> data(window.FileModel()->mimeData({window.FileModel()->index(0, 0)}));
+    QVERIFY(frame->AcceptsDrag(data.get(), window.FileList()->ReportView()));
+    frame->folderbox()->setEditText(down);
+    frame->TBItem2Click();
+    boxes_.clear();
+    frame->JamShellList1DragDrop(RowPoint(list, list->RowOf("marker.txt")));
+    QCOMPARE(boxes_.size(), 1u);
+    QCOMPARE(boxes_[0].text, down + "\n폴더에 다운로드 하시겠습니까?");
+    auto* transfers = window.findChild<Tframetrans*>("frametrans");
+    QVERIFY(transfers);
+    QTRY_VERIFY_WITH_TIMEOUT(transfers->CountRunning("download") == 0 && QFileInfo::exists(down + "/보고서.bin"), 20000);
+    QCOMPARE(QByteArray::fromStdString(Read((down + "/보고서.bin").toStdString())), content);
+    mirvanel::test::SaveWidgetPicture(&window, "localframe-downloaded");
     window.CloseWithoutQuestions();
   }
 
