@@ -617,6 +617,8 @@ private slots:
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QVERIFY(mirvanel::test::LogIn(window, blog));
+    // The start steps show the stored folder in a frame that exists by then.
+    QTRY_VERIFY(!window.findChild<QTimer*>("loadtimer")->isActive());
     window.FolderTree()->setCurrentItem(mirvanel::test::Node(window, "문서"));
     answer_ = false;  // not at every start
     window.Command("N27")->trigger();
@@ -647,6 +649,7 @@ private slots:
     QVERIFY(transfers);
     QTRY_VERIFY_WITH_TIMEOUT(transfers->CountRunning("download") == 0 && QFileInfo::exists(down + "/보고서.bin"), 20000);
     QCOMPARE(QByteArray::fromStdString(Read((down + "/보고서.bin").toStdString())), content);
+    QTRY_VERIFY(list->RowOf("보고서.bin") >= 0);  // the pane shows what came down
     mirvanel::test::SaveWidgetPicture(&window, "localframe-downloaded");
     window.CloseWithoutQuestions();
   }
