@@ -606,7 +606,7 @@ private slots:
     const QString up = dir.path() + "/up", down = dir.path() + "/down";
     QVERIFY(QDir().mkpath(up) && QDir().mkpath(down));
     QByteArray content(300000, '\0');
-    for (int i = 0; i < content.size(); ++i) content[i] = static_cast<char>((i * 7919) >> 3);
+    for (int i = 0; i < content.size(); ++i) content[i] = static_cast<char>((unsigned(i) * 7919u) >> 3);
     Write((up + "/보고서.bin").toStdString(), content.toStdString());
     Write((down + "/marker.txt").toStdString(), "x");
     TSimpleConfig::Instance().c_lastshellfolder.set(up.toStdString());
