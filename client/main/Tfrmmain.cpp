@@ -27,6 +27,7 @@
 #include "platform/qt/QtMessageTarget.h"
 #include "client/dialogs/Tfrmtrans.h"
 #include "client/main/MainFiles.h"
+#include "client/main/SeedLoader.h"
 #include "client/transfer/NoticeSound.h"
 #include "client/widgets/TTrayIcon.h"
 #include "client/widgets/Tballoon.h"

@@ -12,6 +12,7 @@
 #include "client/dialogs/MessageBoxes.h"
 #include "client/dialogs/Tfrmtrans.h"
 #include "client/main/MainFiles.h"
+#include "client/main/SeedLoader.h"
 #include "client/main/Tfrmmain.h"
 #include "client/widgets/TTrayIcon.h"
 #include "client/widgets/Tballoon.h"
@@ -89,6 +90,7 @@ void Tfrmmain::ReleaseEverything() {
   timer1_->stop();
   if (target_) target_->close();
   ReleaseTransferView();
+  seedLoader_.reset();  // aborts a seed arriving from the web and joins its reader
   if (singleJob_) {
     singleJob_->Cancel(false);
     singleJob_->Join();

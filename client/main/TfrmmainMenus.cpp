@@ -66,11 +66,7 @@ void Tfrmmain::BuildCommands() {
   AddCommand(seeds, "TBItem19", QStringLiteral("마지막 불러온 알맹이 열기"), K(Qt::Key_F3), &Tfrmmain::TBItem19Click);
   QMenu* recent = seeds->addMenu(QStringLiteral("최근 불러온 리스트"));
   recent->setObjectName("TBSubmenuItem5");
-  connect(recent, &QMenu::aboutToShow, this, [this, recent] {
-    recent->clear();
-    for (const QString& entry : recent_)
-      connect(recent->addAction(entry), &QAction::triggered, this, [this, entry] { OpenSeedArgument(entry.toUtf8()); });
-  });
+  connect(recent, &QMenu::aboutToShow, this, [this, recent] { TBSubmenuItem5Popup(recent); });
   seeds->addSeparator();
   AddCommand(seeds, "TBItem20", QStringLiteral("알맹이파일 데모"), K(), &Tfrmmain::TBItem20Click);
   connect(seeds, &QMenu::aboutToShow, this,
@@ -161,6 +157,8 @@ void Tfrmmain::BuildCommands() {
   AddCommand(pmfiles_, "N27", QStringLiteral("내컴퓨터 탐색 폴더 보기"), K(), &Tfrmmain::N27Click);
   QAction* repeat = AddCommand(pmfiles_, "N15", QStringLiteral("음악 순차적으로 반복"), K(), &Tfrmmain::N15Click);
   repeat->setCheckable(true);
+  AddCommand(pmfiles_, "N6", QStringLiteral("알맹이 파일로 저장"), K(Qt::CTRL | Qt::Key_R), &Tfrmmain::N6Click);
+  AddCommand(pmfiles_, "N34", QStringLiteral("이 알맹이의 정보는?"), K(), &Tfrmmain::N34Click);
   connect(pmfiles_, &QMenu::aboutToShow, this, [this] {
     Command("N15")->setChecked(settings_.c_music_repeat);
     Command("N4")->setEnabled(CanUpload());
