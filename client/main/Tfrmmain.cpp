@@ -26,8 +26,10 @@
 #include "platform/SeedAssociation.h"
 #include "platform/qt/QtMessageTarget.h"
 #include "client/dialogs/Tfrmtrans.h"
+#include "client/login/BackgroundCall.h"
 #include "client/main/MainFiles.h"
 #include "client/main/SeedLoader.h"
+#include "client/widgets/Tadvlistview2.h"
 #include "client/transfer/NoticeSound.h"
 #include "client/widgets/TTrayIcon.h"
 #include "client/widgets/Tballoon.h"
@@ -97,7 +99,10 @@ void Tfrmmain::BuildLayout() {
   folders_->setHeaderHidden(true);
   folders_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(folders_, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& at) { pmfolders_->popup(folders_->viewport()->mapToGlobal(at)); });
+          [this](const QPoint& at) {
+            if (QTreeWidgetItem* node = folders_->itemAt(at)) folders_->setCurrentItem(node);  // right click selects
+            pmfolders_->popup(folders_->viewport()->mapToGlobal(at));
+          });
 
   infoBar_ = new QWidget;
   infoBar_->setObjectName("infobar");
@@ -116,20 +121,7 @@ void Tfrmmain::BuildLayout() {
   barLayout->addWidget(infoLabel_, 1);
   barLayout->addWidget(cancelPreview_);
 
-  files_ = new QTreeWidget;
-  files_->setObjectName("files");
-  files_->setRootIsDecorated(false);
-  files_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  files_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  files_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  files_->setHeaderLabels({QStringLiteral("파일이름"), QStringLiteral("크기"), QStringLiteral("날짜")});
-  files_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-  files_->header()->setStretchLastSection(false);
-  files_->setColumnWidth(1, 120);
-  files_->setColumnWidth(2, 150);
-  files_->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(files_, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& at) { pmfiles_->popup(files_->viewport()->mapToGlobal(at)); });
+  BuildFileList();
 
   auto* listPanel = new QWidget;
   auto* listLayout = new QVBoxLayout(listPanel);

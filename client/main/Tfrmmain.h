@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -29,12 +30,19 @@ class QSplitter;
 class QTimer;
 class QToolBar;
 class QTreeWidget;
+class QTreeWidgetItem;
 class QWidget;
+class QModelIndex;
 
 namespace mirvanel {
 
+class BackgroundCall;
+class FileListModel;
 class QtMessageTarget;
+class Tadvlistview2;
+class Tmyhintwindow;
 class TTrayIcon;
+struct Tcategory;
 class Tframetrans;
 class Tfrmlogin;
 class Tfrmtrans;
@@ -127,11 +135,28 @@ public:
   void ShowSeedList(Tseedread* seed);  // takes a reference; null leaves seed mode
   Tseedread* OpenedSeed() const { return openedSeed_; }
 
+  // --- The stored folder tree and the list (TfrmmainFolders.cpp) ---
+  // Loads the folders from the blog on a worker, then rebuilds the tree, the
+  // list emptied; then runs after the tree stands (also when loading failed).
+  void ReloadTree(std::function<void()> then = {});
+  // A folder call or the folder load is under way on its worker.
+  bool FolderCallRunning() const;
+  QTreeWidget* FolderTree() const { return folders_; }
+  Tadvlistview2* FileList() const { return files_; }
+  FileListModel* FileModel() const { return fileModel_; }
+  // Depth first from start: the folder path (ignoring case) or category id.
+  QTreeWidgetItem* FindNodeByPath(QTreeWidgetItem* start, const QString& path) const;
+  QTreeWidgetItem* FindNodeById(QTreeWidgetItem* start, const std::string& id) const;
+
   // --- Transfers (TfrmmainTransfers.cpp) ---
   // The selected rows (folder, search or seed mode) into a local folder.
   void DownloadToFolder(const QByteArray& folder);
   // Local paths (bytes) into the selected stored folder, with the upload limits.
   void UploadLocalSelection(const std::vector<QByteArray>& paths);
+  // The local folder frame tells where its list is while it is shown (an
+  // empty function or path: not shown); "선택한 폴더에 다운로드" goes there.
+  void SetLocalFramePath(std::function<QByteArray()> path) { localFramePath_ = std::move(path); }
+  QByteArray LocalFramePath() const { return localFramePath_ ? localFramePath_() : QByteArray(); }
 
   // --- Preview (TfrmmainPreview.cpp); 1 = not done, as the host answers ---
   void PreviewSelected();
@@ -228,6 +253,41 @@ private:
   void ShowFolderFrame(bool show);
   void N15Click();       // music repeat
   void LoadPlugins();
+  // The stored folder tree and file list (TfrmmainFolders.cpp).
+  void BuildFileList();
+  void BuildTree(const std::vector<Tcategory>& categories);
+  void foldersChange();
+  void ShowRows(ListMode mode, std::vector<FileListRow> rows);
+  void SetSearchColumn(bool shown);
+  void FitFirstColumn();
+  void ApplySavedSort();
+  void filesColumnClick(int column);
+  void N19Click();  // a sort order item
+  void filesHint(Tadvlistview2* list, Tmyhintwindow* hint, const QModelIndex& item);
+  void filesDblClick();
+  void pmfilesPopup();
+  void pmfoldersPopup();
+  void N30Click();  // select all
+  void N7Click();   // create a folder
+  void N14Click();  // rename a folder
+  void N23Click();  // move a folder up or down
+  void N8Click();   // delete a folder
+  void N18Click();  // visit the blog
+  void RunFolderCall(std::function<bool()> work);
+  void ReleaseOpenedSeed();
+  QTreeWidgetItem* PopupFolder() const;
+  void UpdateFileCommands();
+  // Transfers (TfrmmainTransfers.cpp).
+  void InstallDrops();
+  void N36Click();  // upload from a list file
+  void N2Click();   // download
+  void N24Click();  // download to the local folder frame's folder
+  void N28Click();  // seed download
+  void N29Click();  // seed download to the local folder frame's folder
+  void N3Click();   // delete
+  void N12Click();  // delete from the catalogue only
+  void N11Click();  // rename
+  void N35Click();  // show the file's blog post
 
   TSimpleConfig& settings_;
   std::string configPath_;
@@ -252,7 +312,13 @@ private:
   QSplitter* treeSplitter_ = nullptr;   // tree | right panel
   QSplitter* rightSplitter_ = nullptr;  // bar and list | browser frame
   QTreeWidget* folders_ = nullptr;
-  QTreeWidget* files_ = nullptr;
+  Tadvlistview2* files_ = nullptr;
+  FileListModel* fileModel_ = nullptr;
+  std::unique_ptr<BackgroundCall> folderCall_;
+  std::string popupFolderId_;  // the folder pmfolders opened on
+  int sortKey_ = 0;
+  bool sortDescending_[4] = {};
+  std::function<QByteArray()> localFramePath_;
   QWidget* infoBar_ = nullptr;
   QLabel* infoLabel_ = nullptr;
   QLabel* cancelPreview_ = nullptr;

@@ -13,6 +13,7 @@
 #include "client/dialogs/Tfrmtrans.h"
 #include "client/main/MainFiles.h"
 #include "client/main/SeedLoader.h"
+#include "client/login/BackgroundCall.h"
 #include "client/main/Tfrmmain.h"
 #include "client/widgets/TTrayIcon.h"
 #include "client/widgets/Tballoon.h"
@@ -102,6 +103,10 @@ void Tfrmmain::ReleaseEverything() {
   if (seedServer_) seedServer_->Wait();
   seedServer_.reset();
   singleJob_.reset();
+  // A folder call on its worker ends at once, then is joined.
+  if (folderCall_ && folderCall_->Running() && tistory_) tistory_->AbortRequest();
+  folderCall_.reset();
+  ReleaseOpenedSeed();
   tistory_.reset();
   plugins_.reset();
   if (balloon_) balloon_->Release();

@@ -10,6 +10,7 @@
 
 #include "client/dialogs/Tfrmtrans.h"
 #include "client/main/Tfrmmain.h"
+#include "client/widgets/Tadvlistview2.h"
 #include "client/transfer/NoticeSound.h"
 #include "common/WindowMessages.h"
 #include "engine/TSimpleConfig.h"

@@ -13,6 +13,7 @@
 #include "client/dialogs/MessageBoxes.h"
 #include "client/main/OutsidePages.h"
 #include "client/main/Tfrmmain.h"
+#include "client/widgets/Tadvlistview2.h"
 #include "engine/TSimpleConfig.h"
 
 namespace mirvanel {
@@ -148,23 +149,66 @@ void Tfrmmain::BuildCommands() {
   toolbar_->addAction(Command("TBItem4"));
   toolbar_->addSeparator();
 
-  // Pop-up menus. Their other items come with the commands of the list and the tree.
+  // Pop-up menus. pmfiles: the items both list kinds share, the stored-file
+  // group (up to N27), then the seed group (from N28, tag 99); its plug-in
+  // items follow them.
   pmfiles_ = new QMenu(this);
   pmfiles_->setObjectName("pmfiles");
+  AddCommand(pmfiles_, "N1", QStringLiteral("파일 바로보기"), K(), &Tfrmmain::PreviewSelected);
+  AddCommand(pmfiles_, "N30", QStringLiteral("모두선택"), K(Qt::CTRL | Qt::Key_A), &Tfrmmain::N30Click);
+  QMenu* sortMenu = pmfiles_->addMenu(QStringLiteral("아이콘 정렬 순서"));
+  sortMenu->setObjectName("N10Menu");
+  sortMenu->menuAction()->setObjectName("N10");
+  commands_[QStringLiteral("N10")] = sortMenu->menuAction();
+  const std::pair<const char*, const char*> kSorts[] = {
+      {"N19", "파일이름"}, {"N20", "크기"}, {"N21", "날짜"}, {"N22", "형식(확장자)"}};
+  int sortTag = 0;
+  for (const auto& [name, caption] : kSorts) {
+    QAction* a = AddCommand(sortMenu, name, QString::fromUtf8(caption), K(), &Tfrmmain::N19Click);
+    a->setData(sortTag++);
+    a->setCheckable(true);
+  }
+  connect(sortMenu, &QMenu::aboutToShow, this, [this] {
+    for (const char* name : {"N19", "N20", "N21", "N22"})
+      Command(name)->setChecked(Command(name)->data().toInt() == settings_.c_SortColumn);
+  });
+  pmfiles_->addSeparator();
+  AddCommand(pmfiles_, "N2", QStringLiteral("다운로드"), K(Qt::CTRL | Qt::Key_D), &Tfrmmain::N2Click);
+  AddCommand(pmfiles_, "N24", QStringLiteral("선택한 폴더에 다운로드"), K(Qt::ALT | Qt::Key_D), &Tfrmmain::N24Click);
+  AddCommand(pmfiles_, "N6", QStringLiteral("알맹이 파일로 저장"), K(Qt::CTRL | Qt::Key_R), &Tfrmmain::N6Click);
+  pmfiles_->addSeparator();
   AddCommand(pmfiles_, "N4", QStringLiteral("이 폴더에 파일 업로드 하기"), K(Qt::CTRL | Qt::Key_U),
              &Tfrmmain::TBItem32Click);
+  AddCommand(pmfiles_, "N36", QStringLiteral("업로드 리스트파일 불러오기"), K(), &Tfrmmain::N36Click);
+  pmfiles_->addSeparator();
+  AddCommand(pmfiles_, "N3", QStringLiteral("삭제하기"), K(Qt::Key_Delete), &Tfrmmain::N3Click);
+  AddCommand(pmfiles_, "N12", QStringLiteral("로컬목록에서만 삭제"), K(), &Tfrmmain::N12Click);
+  AddCommand(pmfiles_, "N11", QStringLiteral("이름바꾸기"), K(Qt::Key_F2), &Tfrmmain::N11Click);
+  AddCommand(pmfiles_, "N35", QStringLiteral("이 파일의 블로그 포스트 보기"), K(), &Tfrmmain::N35Click);
+  pmfiles_->addSeparator();
   AddCommand(pmfiles_, "N13", QStringLiteral("위로이동"), K(Qt::Key_Backspace), &Tfrmmain::TBItem9Click);
-  AddCommand(pmfiles_, "N27", QStringLiteral("내컴퓨터 탐색 폴더 보기"), K(), &Tfrmmain::N27Click);
   QAction* repeat = AddCommand(pmfiles_, "N15", QStringLiteral("음악 순차적으로 반복"), K(), &Tfrmmain::N15Click);
   repeat->setCheckable(true);
-  AddCommand(pmfiles_, "N6", QStringLiteral("알맹이 파일로 저장"), K(Qt::CTRL | Qt::Key_R), &Tfrmmain::N6Click);
+  AddCommand(pmfiles_, "N27", QStringLiteral("내컴퓨터 탐색 폴더 보기"), K(), &Tfrmmain::N27Click);
+  QAction* seedDownload = AddCommand(pmfiles_, "N28", QStringLiteral("다운로드"), K(), &Tfrmmain::N28Click);
+  seedDownload->setData(99);
+  AddCommand(pmfiles_, "N29", QStringLiteral("선택한 폴더에 다운로드"), K(), &Tfrmmain::N29Click);
   AddCommand(pmfiles_, "N34", QStringLiteral("이 알맹이의 정보는?"), K(), &Tfrmmain::N34Click);
-  connect(pmfiles_, &QMenu::aboutToShow, this, [this] {
-    Command("N15")->setChecked(settings_.c_music_repeat);
-    Command("N4")->setEnabled(CanUpload());
-  });
+  QAction* seedRepeat = AddCommand(pmfiles_, "N37", QStringLiteral("음악 순차적으로 반복"), K(), &Tfrmmain::N15Click);
+  seedRepeat->setCheckable(true);
+
   pmfolders_ = new QMenu(this);
   pmfolders_->setObjectName("pmfolders");
+  AddCommand(pmfolders_, "N7", QStringLiteral("카테고리(폴더) 만들기"), K(Qt::Key_F4), &Tfrmmain::N7Click);
+  AddCommand(pmfolders_, "N14", QStringLiteral("폴더 이름 바꾸기"), K(Qt::Key_F2), &Tfrmmain::N14Click);
+  AddCommand(pmfolders_, "N23", QStringLiteral("이 폴더 위로 이동"), K(Qt::ALT | Qt::Key_Up), &Tfrmmain::N23Click)
+      ->setData(0);
+  AddCommand(pmfolders_, "N25", QStringLiteral("이 폴더 아래로 이동"), K(Qt::ALT | Qt::Key_Down), &Tfrmmain::N23Click)
+      ->setData(1);
+  pmfolders_->addSeparator();
+  AddCommand(pmfolders_, "N8", QStringLiteral("폴더 삭제..."), K(Qt::Key_Delete), &Tfrmmain::N8Click);
+  pmfolders_->addSeparator();
+  AddCommand(pmfolders_, "N18", QStringLiteral("블로그 웹사이트 방문"), K(), &Tfrmmain::N18Click);
   pmplugin_ = new QMenu(this);
   pmplugin_->setObjectName("pmplugin");
   AddCommand(pmplugin_, "N17", QStringLiteral("사용 가능한 메뉴가 없습니다."), K(), nullptr)->setEnabled(false);
@@ -187,7 +231,7 @@ void Tfrmmain::ViewStyleClick() {
   auto* action = qobject_cast<QAction*>(sender());
   if (!action) return;
   settings_.filesviewstyle = action->data().toInt();
-  // The list's own styles come with the stored-file list.
+  files_->SetViewStyle(static_cast<TViewStyle>(action->data().toInt()));
 }
 
 void Tfrmmain::TBItem11Click() {

@@ -67,7 +67,7 @@ void Tfrmmain::RefreshInfoBar() {
   state.mode = static_cast<int>(listMode_);
   state.loggedIn = tistory_ && !tistory_->BlogId().empty();
   state.folderPath = SelectedFolderPath();
-  state.itemCount = files_->topLevelItemCount();
+  state.itemCount = FileCount();
   state.splitMegabytes = tistory_ ? tistory_->SplitSize() : 0;
   state.keyword = QString::fromStdString(settings_.c_lastkeyword.get());
   const InfoBarLine line = InfoBarText(state);

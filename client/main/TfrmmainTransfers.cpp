@@ -39,6 +39,16 @@ void Tfrmmain::MoveDone(Ttransbase*) {}
 void Tfrmmain::RebuildDone(Ttransbase*) {}
 
 void Tfrmmain::DownloadToFolder(const QByteArray&) { NotYet(); }
+void Tfrmmain::InstallDrops() {}
+void Tfrmmain::N36Click() { NotYet(); }
+void Tfrmmain::N2Click() { NotYet(); }
+void Tfrmmain::N24Click() { NotYet(); }
+void Tfrmmain::N28Click() { NotYet(); }
+void Tfrmmain::N29Click() { NotYet(); }
+void Tfrmmain::N3Click() { NotYet(); }
+void Tfrmmain::N12Click() { NotYet(); }
+void Tfrmmain::N11Click() { NotYet(); }
+void Tfrmmain::N35Click() { NotYet(); }
 void Tfrmmain::UploadLocalSelection(const std::vector<QByteArray>&) { NotYet(); }
 
 }  // namespace mirvanel

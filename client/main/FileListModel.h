@@ -1,0 +1,63 @@
+// The rows of the stored-file list in display order: a folder's catalogue
+// rows, a search result (with the holding folder as a fourth column) or the
+// entries of an opened seed. Sorting reorders the rows themselves, so row
+// numbers are display positions and a selection follows its rows.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <QAbstractTableModel>
+#include <QString>
+
+#include "client/main/FileListRow.h"
+
+namespace mirvanel {
+
+class FileListModel : public QAbstractTableModel {
+  Q_OBJECT
+public:
+  enum SortKey { kSortName = 0, kSortSize = 1, kSortDate = 2, kSortExtension = 3 };
+
+  explicit FileListModel(QObject* parent = nullptr);
+
+  // Replaces every row; searchColumn adds the fourth column "저장된 폴더".
+  void SetRows(std::vector<FileListRow> rows, bool searchColumn);
+  bool SearchColumn() const { return searchColumn_; }
+  const std::vector<FileListRow>& Rows() const { return rows_; }
+  const FileListRow* Row(int row) const;
+  int Count() const { return static_cast<int>(rows_.size()); }
+  // Appends one row at the end; its number.
+  int Append(FileListRow row);
+  void Remove(int row);
+  // A renamed file: the row's record replaced, its texts redrawn.
+  void Replace(int row, const Tfilerec& file);
+  // c_viewfilesize: 0 separated digits, 1 short size text, other both.
+  void SetSizeStyle(int style);
+
+  // Stable: rows that compare equal keep their order.
+  void Sort(int key, bool descending);
+  // <0, 0, >0 as a sorts before, with, after b.
+  static int Compare(const FileListRow& a, const FileListRow& b, int key, bool descending);
+  static QString SizeText(std::int64_t size, int style);
+  static QString SeparatedSize(std::int64_t size);
+  static QString DateText(double date);
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  QStringList mimeTypes() const override;
+  // The dragged rows' numbers; the rows are the list's selection.
+  QMimeData* mimeData(const QModelIndexList& indexes) const override;
+  Qt::DropActions supportedDragActions() const override;
+
+private:
+  std::vector<FileListRow> rows_;
+  mutable std::vector<int> icons_;  // icon index per row, -1 until first drawn
+  bool searchColumn_ = false;
+  int sizeStyle_ = 0;
+};
+
+}  // namespace mirvanel
