@@ -24,6 +24,7 @@
 #include "common/SeedFormat.h"
 #include "engine/TSimpleConfig.h"
 #include "platform/Folders.h"
+#include "tests/seedcommands/SeedTestSupport.h"
 #include "tests/support/WidgetArtifacts.h"
 #include "tools/testblog/TestBlog.h"
 
@@ -50,36 +51,6 @@ QByteArray SeedBytes(const std::string& site, const std::string& description) {
   return QByteArray::fromStdString(image.Bytes());
 }
 
-// Answers whatever modal dialog shows next (up to the end of the test).
-class ModalWatcher : public QObject {
-public:
-  explicit ModalWatcher(std::function<void(QWidget*)> act) : act_(std::move(act)) {
-    timer_.setInterval(10);
-    connect(&timer_, &QTimer::timeout, this, [this] {
-      if (QWidget* w = QApplication::activeModalWidget()) {
-        ++seen_;
-        act_(w);
-      }
-    });
-    timer_.start();
-  }
-  int seen() const { return seen_; }
-
-private:
-  std::function<void(QWidget*)> act_;
-  QTimer timer_;
-  int seen_ = 0;
-};
-
-// Types the name as the user does: selectFile() leaves the name field alone
-// while it has the focus, and the dialog then has nothing to accept.
-void AnswerFileDialog(QFileDialog* dialog, const QString& path) {
-  auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-  if (!name) qFatal("the file dialog has no name field");
-  name->setText(path);
-  QMetaObject::invokeMethod(dialog, "accept");
-}
-
 }  // namespace
 
 class SeedCommandsTest : public QObject {
@@ -91,14 +62,8 @@ private slots:
       boxes_.push_back({kind, text});
       return answer_;
     });
-    // Each window loads config.ini, which the window before saved. The seed
-    // server stays off: its port may be taken by anything else on the machine.
-    const QString config = QString::fromStdString(TSimpleConfig::DefaultFileName());
-    QDir().mkpath(QFileInfo(config).absolutePath());
-    QFile ini(config);
-    QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ini.write("[config]\nc_serverautostart=0\n");
-    ini.close();
+    // Each window loads config.ini, which the window before saved.
+    QVERIFY(mirvanel::test::WriteQuietConfig());
     TSimpleConfig& s = TSimpleConfig::Instance();
     s.c_lastseedfile.set("");
     s.c_autoseedinfo = true;
@@ -129,7 +94,7 @@ private slots:
     TSimpleConfig::Instance().c_autoseedinfo = autoInfo;
     window.show();
     QString shownSite, shownMemo;
-    ModalWatcher watcher([&](QWidget* w) {
+    mirvanel::test::AnswerModal watcher([&](QWidget* w) {
       auto* info = qobject_cast<mirvanel::Tfrmseedinfo*>(w);
       QVERIFY2(info, w->metaObject()->className());
       shownSite = info->findChild<QLabel*>("Label1")->text();
@@ -227,7 +192,7 @@ private slots:
     Tfrmmain window;
     window.show();
     QString startFolder, filter;
-    ModalWatcher watcher([&](QWidget* w) {
+    mirvanel::test::AnswerModal watcher([&](QWidget* w) {
       auto* dialog = qobject_cast<QFileDialog*>(w);
       if (!dialog) {
         auto* box = qobject_cast<QMessageBox*>(w);
@@ -238,7 +203,7 @@ private slots:
       QCOMPARE(dialog->objectName(), QString("OpenDialog1"));
       startFolder = dialog->directory().absolutePath();
       filter = dialog->nameFilters().join("|");
-      AnswerFileDialog(dialog, QString::fromUtf8(path));
+      mirvanel::test::AnswerFileDialog(dialog, QString::fromUtf8(path));
     });
     TSimpleConfig::Instance().lastdir2.set(dir_.path().toStdString());
     window.Command("TBItem12")->trigger();
@@ -262,7 +227,7 @@ private slots:
     Tfrmmain window;
     window.show();
     const QString typed = "  HTTP" + QString::fromStdString(url).mid(4) + " ";
-    ModalWatcher watcher([&](QWidget* w) {
+    mirvanel::test::AnswerModal watcher([&](QWidget* w) {
       QCOMPARE(w->windowTitle(), QString("웹주소"));
       w->findChild<QLineEdit*>()->setText(typed);
       QMetaObject::invokeMethod(w, "accept");
