@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include <QApplication>
+
 #include "engine/SeedPartClient.h"
 #include "engine/Tseedread.h"
 
@@ -11,6 +13,8 @@ SeedLoader::SeedLoader(QObject* context) : call_(context) {}
 
 SeedLoader::~SeedLoader() {
   if (client_) client_->Abort();
+  // Its end step will not run now.
+  if (call_.Running()) QApplication::restoreOverrideCursor();
   // call_ joins the worker next; the abort makes that quick.
 }
 
@@ -27,8 +31,12 @@ bool SeedLoader::Start(const QByteArray& text, Done done) {
   load->client = client_ = std::make_shared<SeedPartClient>();
   // The worker is joined before done runs, so the reader passes from one
   // thread to the other whole.
+  QApplication::setOverrideCursor(Qt::BusyCursor);
   return call_.Start([load] { load->result = load->reader->LoadSeedWith(load->text.constData(), *load->client); },
-                     [load, done = std::move(done)] { done(load->text, load->reader, load->result); });
+                     [load, done = std::move(done)] {
+                       QApplication::restoreOverrideCursor();
+                       done(load->text, load->reader, load->result);
+                     });
 }
 
 }  // namespace mirvanel

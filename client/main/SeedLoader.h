@@ -31,7 +31,8 @@ public:
   SeedLoader& operator=(const SeedLoader&) = delete;
 
   bool Running() const { return call_.Running(); }
-  // False (nothing started) while a load runs.
+  // False (nothing started) while a load runs. The busy cursor shows
+  // until done runs.
   bool Start(const QByteArray& text, Done done);
 
 private:

@@ -66,9 +66,7 @@ void Tfrmmain::OpenSeed(const QByteArray& text) {
     pendingSeed_ = text;
     return;
   }
-  QApplication::setOverrideCursor(Qt::BusyCursor);
   seedLoader_->Start(text, [this](const QByteArray& loaded, ComPtr<Tseedread> reader, int result) {
-    QApplication::restoreOverrideCursor();
     SeedLoaded(loaded, reader.get(), result);
     if (!released_ && !pendingSeed_.isEmpty()) {
       const QByteArray next = pendingSeed_;

@@ -111,6 +111,7 @@ private slots:
       QCOMPARE(shownMemo, "\n" + description);
     }
     QCOMPARE(boxes_.size(), 0u);
+    QVERIFY(!QApplication::overrideCursor());
     QCOMPARE(QByteArray::fromStdString(TSimpleConfig::Instance().c_lastseedfile.get()), path);
     QCOMPARE(window.RecentList(), QStringList{QString::fromUtf8(path)});
     window.CloseWithoutQuestions();
@@ -256,6 +257,8 @@ private slots:
     QTimer::singleShot(100, this, [&] { ticked = true; });
     QTRY_VERIFY(ticked);  // the event loop runs while the seed is awaited
     QVERIFY(window.SeedLoading());
+    QVERIFY(QApplication::overrideCursor());
+    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
     // A second request waits for the first and does not start beside it.
     const QByteArray other = WriteSeed("after.mirvanel", SeedBytes("", ""));
     window.OpenSeed(other);
@@ -265,6 +268,7 @@ private slots:
     QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
     QTest::qWait(100);
     QCOMPARE(boxes_.size(), 0u);  // nothing is shown for a seed of a closed window
+    QVERIFY(!QApplication::overrideCursor());
     QVERIFY2(TSimpleConfig::Instance().c_lastseedfile.get().empty(), TSimpleConfig::Instance().c_lastseedfile.get().c_str());
   }
 
