@@ -56,6 +56,7 @@ QByteArray SeedBytes(const std::string& site, const std::string& description) {
 class SeedCommandsTest : public QObject {
   Q_OBJECT
 private slots:
+  void initTestCase() { mirvanel::test::UseOwnProgramFiles(); }
   void init() {
     boxes_.clear();
     MessageBoxes::SetResponder([this](MessageBoxes::Kind kind, const QString& text) {
@@ -169,10 +170,15 @@ private slots:
       emit recent->aboutToShow();
       const QList<QAction*> items = recent->actions();
       QCOMPARE(items.size(), 3);
-      QCOMPARE(items[0]->text(), QString::fromUtf8(last));
-      QVERIFY(items[1]->text().contains("..."));
+      // Shortened only past 50 characters: the first 25, "...", the last 27.
+      const auto caption = [](const QString& entry) {
+        return entry.size() <= 50 ? entry : entry.left(25) + "..." + entry.right(27);
+      };
+      for (int i = 0; i < 3; ++i) {
+        QCOMPARE(items[i]->text(), caption(expected[i]));
+        QCOMPARE(items[i]->data().toInt(), i);
+      }
       QCOMPARE(items[1]->text().size(), 25 + 3 + 27);
-      QCOMPARE(items[2]->data().toInt(), 2);
       items[2]->trigger();
       QTRY_VERIFY(!window.SeedLoading());
       QCOMPARE(QByteArray::fromStdString(TSimpleConfig::Instance().c_lastseedfile.get()), first);

@@ -65,6 +65,7 @@ void Store(testblog::TestBlog& blog, const StoredFile& file) {
 class SeedWindowTest : public QObject {
   Q_OBJECT
 private slots:
+  void initTestCase() { test::UseOwnProgramFiles(); }
   void init() {
     questions_.clear();
     errors_.clear();
