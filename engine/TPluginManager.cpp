@@ -245,6 +245,11 @@ void TPluginManager::SetSwitchedOff(std::string_view fileName, bool off) {
   switchedOffUnread_ = false;
 }
 
+void TPluginManager::ClearSwitchedOff() {
+  switchedOff_.clear();
+  switchedOffUnread_ = false;
+}
+
 bool TPluginManager::SaveSwitchedOff() const {
   ForceFolders(dataFolder_, 0700);
   return WriteLines(DataFile(kSwitchedOffFile), switchedOff_);

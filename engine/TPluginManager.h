@@ -71,6 +71,9 @@ public:
   bool IsSwitchedOff(std::string_view fileName) const;
   void SetSwitchedOff(std::string_view fileName, bool off);
   const std::vector<std::string>& SwitchedOff() const { return switchedOff_; }
+  // The options dialog rebuilds the list from its rows and saves it at once.
+  void ClearSwitchedOff();
+  bool SaveSwitchedOff() const;
 
   // Preferred preview plug-ins; extensions compare ignoring case.
   const TPreferPreview* FindPreferPreview(std::string_view extension) const;
@@ -88,7 +91,6 @@ public:
 
 private:
   std::string DataFile(const char* name) const { return dataFolder_ + "/" + name; }
-  bool SaveSwitchedOff() const;
 
   std::string dataFolder_;
   std::string folder_;

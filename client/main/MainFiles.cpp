@@ -1,11 +1,14 @@
 #include "client/main/MainFiles.h"
 
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <QFile>
 #include <QSaveFile>
+
+#include "platform/Folders.h"
 
 namespace mirvanel {
 
@@ -36,6 +39,21 @@ bool SaveLines(const std::string& path, const QStringList& lines) {
   if (!file.open(QIODevice::WriteOnly)) return false;
   for (const QString& line : lines) file.write(line.toUtf8() + '\n');
   return file.commit();
+}
+
+std::string SeedCacheFolder() { return DataFolder() + "/seed"; }
+
+void EmptySeedCache() {
+  const std::string folder = SeedCacheFolder();
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return;
+  static const std::string kSuffix = ".mirvanel";
+  while (dirent* e = readdir(dir)) {
+    const std::string name = e->d_name;
+    if (name.size() > kSuffix.size() && name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0)
+      unlink((folder + "/" + name).c_str());
+  }
+  closedir(dir);
 }
 
 }  // namespace mirvanel

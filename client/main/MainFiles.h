@@ -20,4 +20,10 @@ bool LoadLines(const std::string& path, QStringList& lines);
 // renames it over path. False (and path untouched) on any failure.
 bool SaveLines(const std::string& path, const QStringList& lines);
 
+// The seed cache: the temporary seeds previews write, DataFolder() + "/seed".
+std::string SeedCacheFolder();
+// Deletes the program's own temporary seeds there (".mirvanel" files); the
+// folder may hold anything the user put there.
+void EmptySeedCache();
+
 }  // namespace mirvanel

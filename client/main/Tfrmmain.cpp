@@ -20,6 +20,7 @@
 #include "engine/TSimpleConfig.h"
 #include "engine/TTCPHttpDaemon.h"
 #include "engine/Ttransbase.h"
+#include "engine/Tupdate.h"
 #include "engine/Ttistory.h"
 #include "platform/Folders.h"
 #include "platform/ModuleVersion.h"
@@ -175,9 +176,6 @@ void Tfrmmain::ShowInfoBalloon(const QString& text, int icon) {
   balloon_->SetTimeout(10000);
   balloon_->ShowAtControl(text.toUtf8().constData(), infoBar_, static_cast<std::uint8_t>(icon));
 }
-
-// The update check comes with the updater.
-void Tfrmmain::StartUpdateCheck() {}
 
 void Tfrmmain::RegisterSeedExtensionOnce() {
   const std::string program = ProgramFolder() + "/mirvanel";

@@ -55,6 +55,7 @@ class Ttistory;
 class Ttransbase;
 class Tseedread;
 class SeedLoader;
+class Tupdate;
 
 class Tfrmmain : public QMainWindow {
   Q_OBJECT
@@ -185,6 +186,7 @@ private:
   void DockTransferView();
   void ReleaseTransferView();  // cancels and joins every transfer
   void StartUpdateCheck();
+  void StopUpdateCheck();  // releases the library's questions, joins the thread
   void RegisterSeedExtensionOnce();
   void BuildMimeTableOnce();
   // Menus, toolbar and the command table (TfrmmainMenus.cpp).
@@ -343,6 +345,8 @@ private:
   std::unique_ptr<SeedLoader> seedLoader_;
   QByteArray pendingSeed_;  // asked for while another seed was being read
   QString writingSeedPath_;
+  std::shared_ptr<QtMessageTarget> updateAsker_;  // the update library's notices and questions
+  std::unique_ptr<Tupdate> update_;
 };
 
 }  // namespace mirvanel

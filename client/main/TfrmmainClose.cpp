@@ -22,27 +22,11 @@
 #include "engine/TTCPHttpDaemon.h"
 #include "engine/Ttistory.h"
 #include "engine/Ttransbase.h"
+#include "engine/Tupdate.h"
 #include "platform/Folders.h"
 #include "platform/qt/QtMessageTarget.h"
 
 namespace mirvanel {
-
-namespace {
-
-// Only our own temporary seeds: the folder may hold anything the user put there.
-void EmptySeedCache(const std::string& folder) {
-  DIR* dir = opendir(folder.c_str());
-  if (!dir) return;
-  static const std::string kSuffix = ".mirvanel";
-  while (dirent* e = readdir(dir)) {
-    const std::string name = e->d_name;
-    if (name.size() > kSuffix.size() && name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0)
-      unlink((folder + "/" + name).c_str());
-  }
-  closedir(dir);
-}
-
-}  // namespace
 
 void Tfrmmain::closeEvent(QCloseEvent* event) {
   if (released_) {
@@ -90,6 +74,7 @@ void Tfrmmain::ReleaseEverything() {
   loadtimer_->stop();
   timer1_->stop();
   if (target_) target_->close();
+  StopUpdateCheck();
   ReleaseTransferView();
   seedLoader_.reset();  // aborts a seed arriving from the web and joins its reader
   if (singleJob_) {
@@ -112,7 +97,7 @@ void Tfrmmain::ReleaseEverything() {
   if (balloon_) balloon_->Release();
   balloon_ = nullptr;
   if (!recentUnreadable_) SaveLines(DataFolder() + "/recent.dat", recent_);
-  EmptySeedCache(DataFolder() + "/seed");
+  EmptySeedCache();
 }
 
 }  // namespace mirvanel

@@ -9,5 +9,7 @@
 namespace mirvanel {
 
 QColor BgrColor(std::int32_t value);
+// The stored form of a colour picked in a window.
+std::int32_t BgrValue(const QColor& color);
 
 }  // namespace mirvanel

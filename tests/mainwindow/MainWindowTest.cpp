@@ -142,10 +142,6 @@ private slots:
     QVERIFY(!window.findChild<QAction*>("N17")->isEnabled());
     for (const char* name : {"TBItem10", "TBItem5", "TBItem1", "TBItem9", "TBItem4"})
       QVERIFY2(!window.findChild<QAction*>(name)->isEnabled(), name);
-    // A command a later part builds says so instead of doing nothing.
-    window.findChild<QAction*>("TBItem8")->trigger();
-    QCOMPARE(boxes_.size(), 1u);
-    QCOMPARE(boxes_[0].text, QString::fromUtf8(Tfrmmain::kNotYetText));
     window.CloseWithoutQuestions();
   }
 
