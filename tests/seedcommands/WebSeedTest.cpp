@@ -1,5 +1,5 @@
-// A seed read from a web server that never answers ends as soon as another
-// thread aborts the reader's client, with the reader's usual failure.
+// Seeds from web addresses: a server that never answers is left as soon as
+// another thread aborts the reader's client; https works like http.
 #include <chrono>
 #include <thread>
 
@@ -8,6 +8,8 @@
 #include "common/SeedFormat.h"
 #include "engine/SeedPartClient.h"
 #include "engine/Tseedread.h"
+#include "tests/support/TestSupport.h"
+#include "tests/wire/ScriptedServer.h"
 #include "tools/testblog/TestBlog.h"
 
 namespace mirvanel {
@@ -45,6 +47,27 @@ TEST(WebSeed, TheCallersClientFetchesLikeTheReadersOwn) {
   ASSERT_EQ(own->LoadSeed(url.c_str()), 0);
   EXPECT_EQ(viaClient->Title(), own->Title());
   EXPECT_EQ(viaClient->Description(), "설명");
+}
+
+// The certificate is the wire tests' self-signed one for 127.0.0.1, trusted
+// here alone.
+TEST(WebSeed, AnHttpsAddressIsFetchedOverTls) {
+  SeedImage image("", "https", 0);
+  const std::string body = image.Bytes();
+  test::ScriptedServer server(
+      [&](test::ScriptedServer& s, net::TcpSocket& c) {
+        test::RawRequest r;
+        if (s.ReadRequest(c, r))
+          c.SendString("HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+      },
+      true, MIRVANEL_WIRE_CERTS "/loopback.pem", MIRVANEL_WIRE_CERTS "/loopback.key");
+  test::ScopedEnv trust("SSL_CERT_FILE", MIRVANEL_WIRE_CERTS "/loopback.pem");
+  const std::string url = "https://127.0.0.1:" + std::to_string(server.Port()) + "/a.mirvanel";
+  SeedPartClient client;
+  auto seed = Tseedread::Create();
+  ASSERT_EQ(seed->LoadSeedWith(url.c_str(), client), 0) << seed->LastError();
+  EXPECT_EQ(seed->Description(), "https");
+  ASSERT_EQ(server.Requests().size(), 1u);
 }
 
 }  // namespace
