@@ -153,12 +153,18 @@ private slots:
     const QByteArray last = WriteSeed("last.mirvanel", SeedBytes("", ""));
     {
       Tfrmmain window;
+      // "마지막 불러온 알맹이 열기" waits for a first seed.
+      auto* seeds = window.findChild<QMenu*>("TBSubmenuItem2");
+      emit seeds->aboutToShow();
+      QVERIFY(!window.Command("TBItem19")->isEnabled());
       for (const QByteArray& p : {first, longName, last}) {
         window.OpenSeed(p);
         QTRY_VERIFY(!window.SeedLoading());
       }
       const QStringList expected{QString::fromUtf8(last), QString::fromUtf8(longName), QString::fromUtf8(first)};
       QCOMPARE(window.RecentList(), expected);
+      emit seeds->aboutToShow();
+      QVERIFY(window.Command("TBItem19")->isEnabled());
       // The same file named in other letter case: no new entry, no move.
       window.OpenSeed(dir_.filePath("first.mirvanel").toUtf8());
       QTRY_VERIFY(!window.SeedLoading());
