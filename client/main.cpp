@@ -11,6 +11,8 @@
 #include "engine/ESqliteError.h"
 
 int main(int argc, char** argv) {
+  // The embedded browser shares the GUI's graphics contexts; set before the application exists.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
   QApplication::setApplicationName("mirvanel");
   QApplication::setApplicationDisplayName(QString::fromUtf8(mirvanel::Tfrmmain::kAppTitle));

@@ -66,6 +66,12 @@ bool MessageQueueTarget::isClosed() const {
   return state_->closed;
 }
 
+namespace {
+thread_local int t_handlerDepth = 0;
+}  // namespace
+
+bool MessageQueueTarget::HandlingOnThisThread() { return t_handlerDepth > 0; }
+
 void MessageQueueTarget::dispatch() {
   std::shared_ptr<State> state = state_;
   for (;;) {
@@ -76,7 +82,11 @@ void MessageQueueTarget::dispatch() {
     Handler handler = state->handler;
     lock.unlock();
     LResult result = item->result;
-    if (handler) result = handler(item->message, item->wParam, item->lParam);
+    if (handler) {
+      ++t_handlerDepth;
+      result = handler(item->message, item->wParam, item->lParam);
+      --t_handlerDepth;
+    }
     lock.lock();
     item->result = result;
     item->done = true;

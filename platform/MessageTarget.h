@@ -43,6 +43,11 @@ public:
   // Runs on the receiver's thread: handles everything queued so far.
   void dispatch();
 
+  // True while the calling thread is inside a handler of any target (a box
+  // a handler opened runs a nested loop; joining that handler's sender from
+  // it would wait for ever).
+  static bool HandlingOnThisThread();
+
 protected:
   // Asks the receiver's thread to call dispatch() soon. Called without locks held.
   virtual void wake() = 0;

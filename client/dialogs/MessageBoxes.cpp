@@ -20,6 +20,8 @@ void MessageBoxes::Error(QWidget* parent, const QString& text) { Show(parent, Ki
 
 void MessageBoxes::Information(QWidget* parent, const QString& text) { Show(parent, Kind::Information, text, false); }
 
+void MessageBoxes::Warning(QWidget* parent, const QString& text) { Show(parent, Kind::Warning, text, false); }
+
 bool MessageBoxes::Question(QWidget* parent, const QString& text, bool defaultYes) {
   return Show(parent, Kind::Question, text, defaultYes);
 }
@@ -33,6 +35,9 @@ bool MessageBoxes::Show(QWidget* parent, Kind kind, const QString& text, bool de
       return false;
     case Kind::Information:
       QMessageBox::information(parent, title, text);
+      return false;
+    case Kind::Warning:
+      QMessageBox::warning(parent, title, text);
       return false;
     case Kind::Question:
       return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No,

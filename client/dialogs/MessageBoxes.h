@@ -12,13 +12,14 @@ namespace mirvanel {
 
 class MessageBoxes {
 public:
-  enum class Kind { Error, Information, Question };
+  enum class Kind { Error, Information, Question, Warning };
   // A test's stand-in for the user: gets each box and, for questions, gives
   // the answer (true = Yes). Null restores the real boxes.
   using Responder = std::function<bool(Kind kind, const QString& text)>;
 
   static void Error(QWidget* parent, const QString& text);
   static void Information(QWidget* parent, const QString& text);
+  static void Warning(QWidget* parent, const QString& text);
   // Yes/No with the question icon; true for Yes. Closing the box counts as No.
   static bool Question(QWidget* parent, const QString& text, bool defaultYes = false);
 

@@ -27,6 +27,7 @@
 #include "platform/SeedAssociation.h"
 #include "platform/qt/QtMessageTarget.h"
 #include "client/dialogs/Tfrmtrans.h"
+#include "client/host/TPluginHost.h"
 #include "client/login/BackgroundCall.h"
 #include "client/main/MainFiles.h"
 #include "client/main/SeedLoader.h"
@@ -64,6 +65,7 @@ Tfrmmain::Tfrmmain(QWidget* parent, std::unique_ptr<TrayIconBackend> trayBackend
   BuildLayout();
   InstallApplicationHandlers();
   plugins_ = std::make_unique<TPluginManager>();
+  CreatePluginHost();
   fixedItemCount_ = static_cast<int>(pmfiles_->actions().size());
   if (settings_.c_shellvisible) ShowFolderFrame(true);
   recentUnreadable_ = !LoadLines(DataFolder() + "/recent.dat", recent_);
@@ -119,6 +121,7 @@ void Tfrmmain::BuildLayout() {
   cancelPreview_ = new QLabel(QStringLiteral("<a href=\"cancel\">미리보기 취소</a>"));
   cancelPreview_->setObjectName("cancelpreview");
   cancelPreview_->hide();
+  connect(cancelPreview_, &QLabel::linkActivated, this, &Tfrmmain::Label1Click);
   barLayout->addWidget(infoLabel_, 1);
   barLayout->addWidget(cancelPreview_);
 

@@ -55,7 +55,22 @@ class Ttistory;
 class Ttransbase;
 class Tseedread;
 class SeedLoader;
+class TPluginHost;
+class IPluginHost_V1;
+struct TGUID;
+struct TPluginCommand;
 class Tupdate;
+class Tframewb;
+class TBlogBrowser;
+
+// A seed-writing job resolving a stored file's parts for a preview, with what
+// opens the preview once it has written the temporary seed.
+struct TPreviewJob {
+  std::unique_ptr<Ttransbase> job;
+  Tfilerec record;
+  std::string seedPath;
+  QString pluginName;
+};
 
 class Tfrmmain : public QMainWindow {
   Q_OBJECT
@@ -166,6 +181,34 @@ public:
   int ShowPreviewPlugin(const QString& pluginName, bool show);
   // The blog page opener: a window of our own, logged in to the blog first.
   void OpenBlogPage(const QString& address);
+  TBlogBrowser* BlogBrowser() const;
+
+  // --- The preview of one row (TfrmmainPreview.cpp) ---
+  void PreviewRow(int index, const FileListRow& row, const QString& pluginName);
+  // A ready temporary seed to a plug-in, or to the player page.
+  void PreviewOpen(const Tfilerec& record, const QString& pluginName, const std::string& seedPath);
+  // True when a preview plug-in took the file.
+  bool PreviewWithPlugin(const std::string& fileName, const QString& pluginName, const std::string& address);
+  void PlayNextMusic();
+  void Label1Click();  // cancels every preview job
+  int PreviewJobCount() const { return static_cast<int>(previewJobs_.size()); }
+  int PreviewIndex() const { return previewIndex_; }
+  void SetPreviewIndex(int index) { previewIndex_ = index; }  // -1 after every list fill
+  // The browser frame under the file list (TfrmmainBrowser.cpp): made on
+  // first use, shown with its stored height.
+  Tframewb* ShowBrowserFrame();
+  Tframewb* BrowserFrame() const { return framewb_; }
+
+  // --- Plug-in host and the plug-ins' menu items (TfrmmainHost.cpp) ---
+  IPluginHost_V1* PluginHost() const;
+  // The services plug-ins ask the host for by GUID: 0 and a new reference, or 1.
+  std::int32_t QueryHostInterface(const TGUID& iid, void** object);
+  // 0 added (id and handle written into the record), 1 parentMenu not found.
+  std::int32_t AddMenuCommand(QMenu* parentMenu, TPluginCommand* command);
+  // 0 removed with its sub-items, 1 not found.
+  std::int32_t RemoveMenuCommand(QMenu* menu);
+  void PluginCommandClick(QAction* item);
+  void RefreshPluginItem(QAction* item);
 
   Ttistory* Account() const { return tistory_.get(); }
   TTrayIcon* TrayIcon() const { return tray_; }
@@ -255,6 +298,12 @@ private:
   void ShowFolderFrame(bool show);
   void N15Click();       // music repeat
   void LoadPlugins();
+  void CreatePluginHost();
+  void ReleasePlugins();  // before the account: plug-ins may hold its list services
+  void PluginMenuPopup(QMenu* menu);  // what pmplugin and pmfiles do before they open
+  void pmpluginPopup();
+  void TBSubmenuItem4Click();
+  bool PluginHostWaiting();  // true defers the close until the plug-in's call returns
   // The stored folder tree and file list (TfrmmainFolders.cpp).
   void BuildFileList();
   void BuildTree(const std::vector<Tcategory>& categories);
@@ -345,6 +394,16 @@ private:
   std::unique_ptr<SeedLoader> seedLoader_;
   QByteArray pendingSeed_;  // asked for while another seed was being read
   QString writingSeedPath_;
+  std::unique_ptr<TPluginHost> host_;  // outlives the plug-ins
+
+  // Preview, browser frame and blog page opener (TfrmmainPreview.cpp, TfrmmainBrowser.cpp).
+  void PreviewJobDone(Ttransbase* job);
+  void ReleasePreview();  // after the message target is closed, before the plug-ins go
+  std::vector<std::unique_ptr<TPreviewJob>> previewJobs_;
+  int previewIndex_ = -1;
+  Tframewb* framewb_ = nullptr;
+  QPointer<TBlogBrowser> blogBrowser_;
+  QString blogBrowserKey_;
   std::shared_ptr<QtMessageTarget> updateAsker_;  // the update library's notices and questions
   std::unique_ptr<Tupdate> update_;
 };

@@ -1,7 +1,7 @@
 // Closing: the question, the layout saved, and everything released in an
 // order that never leaves a thread using what is gone: message targets first,
 // then every job and the seed server cancelled and joined, only then the
-// account object and the plug-ins.
+// plug-ins and, after them, the account object whose services they may hold.
 #include <dirent.h>
 #include <unistd.h>
 
@@ -9,6 +9,7 @@
 #include <QSplitter>
 #include <QTimer>
 
+#include "client/browser/Tframewb.h"
 #include "client/dialogs/MessageBoxes.h"
 #include "client/dialogs/Tfrmtrans.h"
 #include "client/main/MainFiles.h"
@@ -33,6 +34,10 @@ void Tfrmmain::closeEvent(QCloseEvent* event) {
     event->accept();
     return;
   }
+  if (PluginHostWaiting()) {
+    event->ignore();
+    return;
+  }
   if (!CloseQuery()) {
     event->ignore();
     return;
@@ -55,6 +60,7 @@ bool Tfrmmain::CloseQuery() {
 void Tfrmmain::SaveLayout() {
   settings_.folders_width = treeSplitter_->sizes().value(0, settings_.folders_width);
   if (transferView_) settings_.c_transheight = transferView_->height();
+  if (framewb_ && framewb_->isVisible()) settings_.framewb_height = framewb_->height();
   TSimpleConfig::WindowState window;
   window.show = isMaximized()   ? TSimpleConfig::WindowState::Show::Maximized
                 : isMinimized() ? TSimpleConfig::WindowState::Show::Minimized
@@ -77,6 +83,7 @@ void Tfrmmain::ReleaseEverything() {
   StopUpdateCheck();
   ReleaseTransferView();
   seedLoader_.reset();  // aborts a seed arriving from the web and joins its reader
+  ReleasePreview();
   if (singleJob_) {
     singleJob_->Cancel(false);
     singleJob_->Join();
@@ -92,6 +99,7 @@ void Tfrmmain::ReleaseEverything() {
   if (folderCall_ && folderCall_->Running() && tistory_) tistory_->AbortRequest();
   folderCall_.reset();
   ReleaseOpenedSeed();
+  ReleasePlugins();
   tistory_.reset();
   plugins_.reset();
   if (balloon_) balloon_->Release();

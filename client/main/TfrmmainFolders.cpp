@@ -202,6 +202,7 @@ void Tfrmmain::ShowRows(ListMode mode, std::vector<FileListRow> rows) {
   if (mode != ListMode::Seed) ReleaseOpenedSeed();
   files_->HideHint();
   listMode_ = mode;
+  previewIndex_ = -1;  // the rows the preview counted from are gone
   // Widths the user gave survive the refill.
   QHeaderView* header = files_->ReportView()->header();
   const int sizeWidth = header->count() > 1 ? header->sectionSize(1) : kSizeWidth;

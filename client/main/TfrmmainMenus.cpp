@@ -218,8 +218,7 @@ void Tfrmmain::BuildCommands() {
   pluginButton->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
   pluginButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
   pluginButton->setIconSize(toolbar_->iconSize());
-  pluginButton->setMenu(pmplugin_);
-  pluginButton->setPopupMode(QToolButton::InstantPopup);
+  connect(pluginButton, &QToolButton::clicked, this, &Tfrmmain::TBSubmenuItem4Click);
   toolbar_->addWidget(pluginButton);
 }
 

@@ -22,6 +22,7 @@ namespace mirvanel {
 
 namespace {
 constexpr int kIdleRefreshMs = 250;
+constexpr int kCloseRetryMs = 20;
 }  // namespace
 
 LResult Tfrmmain::HandleMessage(unsigned message, WParam wParam, LParam lParam) {
@@ -49,6 +50,13 @@ LResult Tfrmmain::HandleMessage(unsigned message, WParam wParam, LParam lParam) 
 
 void Tfrmmain::CloseWithoutQuestions() {
   closingForUpdate_ = true;
+  // Inside a worker's message (its box open), closing would join the worker
+  // that waits for this very handler: end the box, close once it returned.
+  if (MessageQueueTarget::HandlingOnThisThread()) {
+    if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+    QTimer::singleShot(kCloseRetryMs, this, &Tfrmmain::CloseWithoutQuestions);
+    return;
+  }
   close();
 }
 

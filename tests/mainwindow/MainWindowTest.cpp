@@ -350,6 +350,34 @@ private slots:
     QVERIFY(!window.Account());
   }
 
+  // A session ending while a worker's box is open: closing must wait for the
+  // box's handler to return, or it joins a worker that waits for that handler.
+  void terminationWhileAWorkersBoxIsOpen() {
+    Tfrmmain window;
+    window.show();
+    bool asked = false;
+    bool closedInsideTheHandler = false;
+    MessageBoxes::SetResponder([&](MessageBoxes::Kind, const QString&) {
+      if (!asked) {
+        asked = true;
+        window.CloseWithoutQuestions();  // as the termination signal does
+        closedInsideTheHandler = !window.isVisible();
+      }
+      return false;
+    });
+    std::atomic<bool> ended{false};
+    auto job = std::make_unique<mirvanel::test::TestJob>([&](mirvanel::test::TestJob& j) {
+      window.Target()->send(mirvanel::kMsgSeedServerPort, 0, 0, 0);  // the "no port" box
+      while (!j.GetTerminated()) j.Wait(1);
+      ended = true;
+    });
+    QVERIFY(window.RunSingleJob(std::move(job)));
+    QTRY_VERIFY(!window.isVisible());
+    QVERIFY(asked);
+    QVERIFY(!closedInsideTheHandler);
+    QVERIFY(ended);
+  }
+
   void closeWhileAnUploadWithStoragePostRuns_data() {
     QTest::addColumn<bool>("prompt");
     QTest::addColumn<bool>("forUpdate");

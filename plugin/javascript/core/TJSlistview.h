@@ -15,8 +15,8 @@ namespace mirvanel {
 class TJSlistview : public TJSMadeObject {
 public:
   // Used when the script leaves out show's size.
-  static constexpr int kDefaultWidth = 500;
-  static constexpr int kDefaultHeight = 400;
+  static constexpr int kDefaultWidth = 400;
+  static constexpr int kDefaultHeight = 300;
 
   struct Row {
     std::string caption, sub1, sub2;

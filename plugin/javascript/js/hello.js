@@ -1,0 +1,13 @@
+// A first script: writes a few lines and the blog's login state.
+plug_zentrava = {
+
+  name : '인사',
+  description : '출력창에 인사말을 씁니다.',
+
+  init: function (jsblog) {
+    document.writeln('안녕하세요.');
+    document.writeln('지금 시각: ' + myutil.now(), 2);
+    return;
+  },
+
+};
