@@ -15,6 +15,7 @@
 #include "client/widgets/Tballoon.h"
 #include "client/widgets/TzAPIBalloon.h"
 #include "tests/support/WidgetArtifacts.h"
+#include "tests/support/WindowTestHome.h"
 #include "tests/widgets/FakeTrayBackend.h"
 #include <atomic>
 #include <thread>
@@ -68,6 +69,7 @@ private:
 class MainWindowTest : public QObject {
   Q_OBJECT
 private slots:
+  void initTestCase() { mirvanel::test::UseOwnWindowTestHome(); }
   void init() {
     boxes_.clear();
     answer_ = true;
