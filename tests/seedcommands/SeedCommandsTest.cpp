@@ -25,6 +25,7 @@
 #include "engine/TSimpleConfig.h"
 #include "platform/Folders.h"
 #include "tests/seedcommands/SeedTestSupport.h"
+#include "tests/support/WindowTestHome.h"
 #include "tests/support/WidgetArtifacts.h"
 #include "tools/testblog/TestBlog.h"
 
@@ -56,7 +57,7 @@ QByteArray SeedBytes(const std::string& site, const std::string& description) {
 class SeedCommandsTest : public QObject {
   Q_OBJECT
 private slots:
-  void initTestCase() { mirvanel::test::UseOwnProgramFiles(); }
+  void initTestCase() { mirvanel::test::UseOwnWindowTestHome(); }
   void init() {
     boxes_.clear();
     MessageBoxes::SetResponder([this](MessageBoxes::Kind kind, const QString& text) {

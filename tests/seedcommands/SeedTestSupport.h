@@ -10,7 +10,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 
@@ -48,14 +47,6 @@ inline void AnswerFileDialog(QFileDialog* dialog, const QString& path) {
   if (!name) qFatal("the file dialog has no name field");
   name->setText(path);
   QMetaObject::invokeMethod(dialog, "accept");
-}
-
-// The program's files (config.ini, main.db, recent.dat) in a folder of this
-// test program's own, so test programs running side by side never share
-// them. Call before any window.
-inline void UseOwnProgramFiles() {
-  static QTemporaryDir home;
-  qputenv("MIRVANEL_HOME", QFile::encodeName(home.path()));
 }
 
 // A config.ini with the seed server off, for the next window to load: the

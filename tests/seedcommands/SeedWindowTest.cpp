@@ -22,6 +22,7 @@
 #include "engine/Tseedread.h"
 #include "engine/Ttistory.h"
 #include "tests/seedcommands/SeedTestSupport.h"
+#include "tests/support/WindowTestHome.h"
 #include "tests/stored/StoredWindowSupport.h"
 #include "tests/support/WidgetArtifacts.h"
 #include "tools/testblog/BlogPages.h"
@@ -65,7 +66,7 @@ void Store(testblog::TestBlog& blog, const StoredFile& file) {
 class SeedWindowTest : public QObject {
   Q_OBJECT
 private slots:
-  void initTestCase() { test::UseOwnProgramFiles(); }
+  void initTestCase() { test::UseOwnWindowTestHome(); }
   void init() {
     questions_.clear();
     errors_.clear();
