@@ -125,9 +125,13 @@ void FileListModel::Sort(int key, bool descending) {
 }
 
 QString FileListModel::SeparatedSize(std::int64_t size) {
-  std::string digits = std::to_string(size < 0 ? -size : size);
-  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<size_t>(at), ",");
-  return QString::fromStdString(size < 0 ? "-" + digits : digits);
+  const std::string digits = std::to_string(size < 0 ? -size : size);
+  QString out = size < 0 ? QStringLiteral("-") : QString();
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += QLatin1Char(',');
+    out += QLatin1Char(digits[i]);
+  }
+  return out;
 }
 
 QString FileListModel::SizeText(std::int64_t size, int style) {

@@ -32,6 +32,7 @@ class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
+class QMimeData;
 class QModelIndex;
 
 namespace mirvanel {
@@ -43,6 +44,8 @@ class Tadvlistview2;
 class Tmyhintwindow;
 class TTrayIcon;
 struct Tcategory;
+struct TtransrecData;
+class Tupload;
 class Tframetrans;
 class Tfrmlogin;
 class Tfrmtrans;
@@ -339,6 +342,15 @@ private:
   void N12Click();  // delete from the catalogue only
   void N11Click();  // rename
   void N35Click();  // show the file's blog post
+  void FilesDrop(const std::vector<QByteArray>& dropped);
+  bool foldersDragOver(QTreeWidgetItem* node, const QMimeData* data) const;
+  void foldersDragDrop(QTreeWidgetItem* node);
+  bool UploadRefused();
+  void StartUpload(const std::vector<QByteArray>& paths);
+  void FileUploaded(Tupload& job, const TtransrecData& record);
+  bool DownloadRefused();
+  void StartDownload(const QByteArray& folder, const QByteArray& singlePath);
+  void RemoveListRow(std::int32_t id);
 
   TSimpleConfig& settings_;
   std::string configPath_;
@@ -366,7 +378,6 @@ private:
   Tadvlistview2* files_ = nullptr;
   FileListModel* fileModel_ = nullptr;
   std::unique_ptr<BackgroundCall> folderCall_;
-  std::string popupFolderId_;  // the folder pmfolders opened on
   int sortKey_ = 0;
   bool sortDescending_[4] = {};
   std::function<QByteArray()> localFramePath_;

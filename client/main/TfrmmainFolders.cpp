@@ -14,6 +14,7 @@
 #include "client/login/BackgroundCall.h"
 #include "client/login/Tfrmlogin.h"
 #include "client/main/FileListModel.h"
+#include "client/main/KeyCommandFilter.h"
 #include "client/main/StoredFolderTree.h"
 #include "client/main/Tfrmmain.h"
 #include "client/widgets/InputQueryEx.h"
@@ -94,7 +95,10 @@ void Tfrmmain::BuildFileList() {
   folders_->setDragDropMode(QAbstractItemView::DropOnly);
   folders_->viewport()->setAcceptDrops(true);
   folders_->setIconSize(QSize(16, 16));
-  connect(folders_, &QTreeWidget::currentItemChanged, this, [this] { foldersChange(); });
+  connect(folders_, &QTreeWidget::currentItemChanged, this, [this] {
+    foldersChange();
+    pmfoldersPopup();  // the folder keys follow the selection too
+  });
   connect(folders_, &QTreeWidget::itemDoubleClicked, this, [this] { foldersChange(); });
   // Back from a search or a seed by clicking the folder that stayed selected.
   connect(folders_, &QTreeWidget::itemClicked, this, [this] {
@@ -120,11 +124,13 @@ void Tfrmmain::BuildFileList() {
   };
   scope(pmfiles_, files_);
   scope(pmfolders_, folders_);
+  new KeyCommandFilter(folders_, Command("N7")->shortcut(), Command("N7"));
   InstallDrops();
   UpdateFileCommands();
 }
 
 void Tfrmmain::ReloadTree(std::function<void()> then) {
+  if (FolderCallRunning()) return;  // one blog call of the window at a time
   folders_->clear();
   ShowRows(ListMode::Folder, {});
   if (!folderCall_) folderCall_ = std::make_unique<BackgroundCall>(this);
@@ -390,13 +396,12 @@ void Tfrmmain::pmfilesPopup() {
   files_->HideHint();
 }
 
-QTreeWidgetItem* Tfrmmain::PopupFolder() const {
-  return FindNodeById(folders_->topLevelItem(0), popupFolderId_);
-}
+// The menu opens on the selected folder (a right click selects first), and
+// the selection cannot change while it is open.
+QTreeWidgetItem* Tfrmmain::PopupFolder() const { return folders_->currentItem(); }
 
 void Tfrmmain::pmfoldersPopup() {
   QTreeWidgetItem* node = folders_->currentItem();
-  popupFolderId_ = NodeId(node);
   const bool selected = node != nullptr;
   const bool notRoot = selected && NodeId(node) != "0";
   for (const char* name : {"N7", "N18"}) Command(name)->setEnabled(selected);
@@ -551,7 +556,9 @@ void Tfrmmain::N8Click() {
 
 void Tfrmmain::N18Click() {
   if (!PopupFolder() || !tistory_) return;
-  OpenBlogPage(QString::fromStdString(tistory_->BlogUrl()));
+  std::string base;
+  GetBaseURL(tistory_->Account().loginurl, base);
+  OpenBlogPage(QString::fromStdString(base));
 }
 
 }  // namespace mirvanel

@@ -74,8 +74,9 @@ void Tfrmmain::ShowJobDialog(bool show) {
     files_->setFocus();
     return;
   }
+  // Delete and move change the catalogue file by file, each change committed
+  // as its blog answer arrives, so no transaction spans the job.
   Ttransbase* job = singleJob_.get();
-  if (dynamic_cast<Tdeletepost*>(job) || dynamic_cast<Tmovepost*>(job)) tistory_->SetTransaction(true);
   progress_->Label1()->clear();
   progress_->Label2()->clear();
   progress_->Button1()->setText(QStringLiteral("취소하기"));

@@ -154,7 +154,7 @@ void Tfrmmain::BuildCommands() {
   // items follow them.
   pmfiles_ = new QMenu(this);
   pmfiles_->setObjectName("pmfiles");
-  AddCommand(pmfiles_, "N1", QStringLiteral("파일 바로보기"), K(), &Tfrmmain::PreviewSelected);
+  AddCommand(pmfiles_, "N1", QStringLiteral("파일 바로보기"), K(Qt::Key_Return), &Tfrmmain::PreviewSelected);
   AddCommand(pmfiles_, "N30", QStringLiteral("모두선택"), K(Qt::CTRL | Qt::Key_A), &Tfrmmain::N30Click);
   QMenu* sortMenu = pmfiles_->addMenu(QStringLiteral("아이콘 정렬 순서"));
   sortMenu->setObjectName("N10Menu");

@@ -96,7 +96,7 @@ private slots:
     TSimpleConfig::Instance().c_autoseedinfo = autoInfo;
     window.show();
     QString shownSite, shownMemo;
-    mirvanel::test::AnswerModal watcher([&](QWidget* w) {
+    mirvanel::test::ModalAnswerer watcher([&](QWidget* w) {
       auto* info = qobject_cast<mirvanel::Tfrmseedinfo*>(w);
       QVERIFY2(info, w->metaObject()->className());
       shownSite = info->findChild<QLabel*>("Label1")->text();
@@ -206,7 +206,7 @@ private slots:
     Tfrmmain window;
     window.show();
     QString startFolder, filter;
-    mirvanel::test::AnswerModal watcher([&](QWidget* w) {
+    mirvanel::test::ModalAnswerer watcher([&](QWidget* w) {
       auto* dialog = qobject_cast<QFileDialog*>(w);
       if (!dialog) {
         auto* box = qobject_cast<QMessageBox*>(w);
@@ -241,7 +241,7 @@ private slots:
     Tfrmmain window;
     window.show();
     const QString typed = "  HTTP" + QString::fromStdString(url).mid(4) + " ";
-    mirvanel::test::AnswerModal watcher([&](QWidget* w) {
+    mirvanel::test::ModalAnswerer watcher([&](QWidget* w) {
       QCOMPARE(w->windowTitle(), QString("웹주소"));
       w->findChild<QLineEdit*>()->setText(typed);
       QMetaObject::invokeMethod(w, "accept");

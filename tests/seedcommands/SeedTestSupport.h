@@ -19,9 +19,9 @@ namespace mirvanel::test {
 
 // Hands each modal window that shows to the handler (again and again while
 // it stays), for as long as this object lives.
-class AnswerModal : public QObject {
+class ModalAnswerer : public QObject {
 public:
-  explicit AnswerModal(std::function<void(QWidget*)> handler) : handler_(std::move(handler)) {
+  explicit ModalAnswerer(std::function<void(QWidget*)> handler) : handler_(std::move(handler)) {
     timer_.setInterval(10);
     connect(&timer_, &QTimer::timeout, this, [this] {
       if (QWidget* w = QApplication::activeModalWidget()) {

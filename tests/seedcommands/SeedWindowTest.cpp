@@ -1,11 +1,12 @@
 // The seed commands end to end through the real main window on the
 // in-process test blog: a seed written for two stored files, opened again
 // from its file and from a web address the blog serves, with its
-// information; the save dialog's name always ends in ".mirvanel" and the
+// information, and one of its files downloaded from seed mode; the save dialog's name always ends in ".mirvanel" and the
 // overwrite question is about that name.
 #include <deque>
 
 #include <QAction>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -84,7 +85,7 @@ private slots:
   }
   void cleanup() { MessageBoxes::SetResponder(nullptr); }
 
-  void writeASeedAndOpenItFromAFileAndTheWeb() {
+  void writeASeedOpenItFromAFileAndTheWebAndDownload() {
     testblog::TestBlog blog;
     testblog::AddBlogPages(blog);
     blog.WithState([](testblog::BlogState& s) { s.AddCategory("문서"); });
@@ -130,7 +131,7 @@ private slots:
     std::deque<QString> typed{"pair", "pair.txt"};
     QStringList startFolders;
     QString progressLog;
-    test::AnswerModal answerer([&](QWidget* w) {
+    test::ModalAnswerer answerer([&](QWidget* w) {
       if (auto* info = qobject_cast<Tfrmseedinfo*>(w)) {
         info->findChild<QLineEdit*>("Edit1")->setText("http://blog.example/");
         info->findChild<QPlainTextEdit*>("Memo1")->setPlainText("두 파일의 알맹이");
@@ -217,6 +218,23 @@ private slots:
     QTRY_VERIFY(!window->SeedLoading());
     QCOMPARE(window->FileCount(), 2);
     QCOMPARE(window->RecentList(), (QStringList{QString::fromStdString(url), seedPath}));
+    QVERIFY2(errors_.isEmpty(), qPrintable(errors_.join("; ")));
+
+    // One entry of the seed downloaded from its two parts, byte for byte.
+    int songRow = -1;
+    for (int i = 0; i < window->FileCount(); ++i)
+      if (window->RowAt(i)->file.filename == song.name) songRow = i;
+    QVERIFY(songRow >= 0);
+    window->SelectRow(songRow);
+    QTemporaryDir downloads;
+    window->DownloadToFolder(QFile::encodeName(downloads.path()));
+    const QString target = downloads.filePath(QString::fromStdString(song.name));
+    const auto contents = [&] {
+      QFile f(target);
+      return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(contents() == song.Bytes(), 20000);
+    QCOMPARE(QDir(downloads.path()).entryList(QDir::Files), QStringList{QString::fromStdString(song.name)});
     QVERIFY2(errors_.isEmpty(), qPrintable(errors_.join("; ")));
     window->CloseWithoutQuestions();
   }

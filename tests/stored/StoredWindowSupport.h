@@ -15,6 +15,7 @@
 
 #include "client/login/Tfrmlogin.h"
 #include "client/main/Tfrmmain.h"
+#include "tests/support/WindowTestHome.h"
 #include "tests/widgets/FakeTrayBackend.h"
 #include "tools/testblog/TestBlog.h"
 
@@ -62,6 +63,21 @@ inline void AnswerInputBox(QObject* context, const QString* text) {
       dialog->accept();
     else
       dialog->reject();
+  });
+  timer->start();
+}
+
+// Runs act on the next modal dialog of type D once it shows.
+template <class D, class Act>
+void AnswerModal(QObject* context, Act act) {
+  auto* timer = new QTimer(context);
+  timer->setInterval(20);
+  QObject::connect(timer, &QTimer::timeout, timer, [timer, act] {
+    auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    timer->stop();
+    timer->deleteLater();
+    act(dialog);
   });
   timer->start();
 }

@@ -46,6 +46,7 @@ Tfilerec File(const std::string& name, std::int64_t size, const std::string& cat
 class StoredWindowTest : public QObject {
   Q_OBJECT
 private slots:
+  void initTestCase() { test::UseOwnWindowTestHome(); }
   void init() {
     boxes_.clear();
     MessageBoxes::SetResponder([this](MessageBoxes::Kind, const QString& text) {
@@ -108,6 +109,20 @@ private slots:
     QCOMPARE(header->sectionSize(3), 130);
     header->resizeSection(3, 177);
     test::SaveWidgetPicture(window.get(), "stored-search");
+    Tadvlistview2* list = window->FileList();
+    emit list->OnHint(list, list->Hint(), window->FileModel()->index(0, 0));
+    QCOMPARE(list->Hint()->Lines().size(), 4);
+    QCOMPARE(list->Hint()->Lines().value(1), QString("파일크기: 1,073,741,824"));
+    QCOMPARE(list->Hint()->Lines().value(3), QString("저장된 폴더: 문서"));
+    list->HideHint();
+    // The list style shows the same rows and selection.
+    window->SelectRow(1);
+    window->Command("TBItem22")->trigger();
+    QCOMPARE(list->ViewStyle(), TViewStyle::vsList);
+    QCOMPARE(TSimpleConfig::Instance().filesviewstyle.load(), 2);
+    QCOMPARE(window->SelectedRows(), std::vector<int>{1});
+    window->Command("TBItem21")->trigger();
+    QCOMPARE(list->ViewStyle(), TViewStyle::vsReport);
     window->FolderTree()->setCurrentItem(root);
     QCOMPARE(window->FileModel()->columnCount(), 3);
     QCOMPARE(Names(*window), QStringList{"c.zip"});
@@ -130,6 +145,10 @@ private slots:
     QCOMPARE(window->FileModel()->columnCount(), 3);
     QCOMPARE(Names(*window), (QStringList{"그림.png", "노래.mp3"}));
     QCOMPARE(window->RowAt(0)->seedIndex, 1);
+    list->Hint()->Lines().clear();
+    emit list->OnHint(list, list->Hint(), window->FileModel()->index(0, 0));
+    QCOMPARE(list->Hint()->Lines().size(), 3);  // a seed entry has no folder
+    list->HideHint();
     QCOMPARE(seed->AddRef(), 3);
     seed->Release();
     window->Command("TBItem1")->trigger();
