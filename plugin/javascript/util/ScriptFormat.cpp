@@ -61,7 +61,10 @@ std::string FloatText(char type, double v, int precision) {
       if (negative) s.erase(0, 1);
       auto dot = s.find('.');
       std::string whole = s.substr(0, dot);
-      return (negative ? "-" : "") + Grouped(whole) + (dot == std::string::npos ? "" : s.substr(dot));
+      std::string out = negative ? "-" : "";
+      out += Grouped(whole);
+      if (dot != std::string::npos) out.append(s, dot, std::string::npos);
+      return out;
     }
   }
 }
