@@ -30,6 +30,7 @@
 #include "client/host/TPluginHost.h"
 #include "client/login/BackgroundCall.h"
 #include "client/main/MainFiles.h"
+#include "client/main/SeedLoader.h"
 #include "client/widgets/Tadvlistview2.h"
 #include "client/transfer/NoticeSound.h"
 #include "client/widgets/TTrayIcon.h"

@@ -13,6 +13,7 @@
 #include "client/dialogs/MessageBoxes.h"
 #include "client/dialogs/Tfrmtrans.h"
 #include "client/main/MainFiles.h"
+#include "client/main/SeedLoader.h"
 #include "client/login/BackgroundCall.h"
 #include "client/main/Tfrmmain.h"
 #include "client/widgets/TTrayIcon.h"
@@ -82,6 +83,7 @@ void Tfrmmain::ReleaseEverything() {
   if (target_) target_->close();
   StopUpdateCheck();
   ReleaseTransferView();
+  seedLoader_.reset();  // aborts a seed arriving from the web and joins its reader
   ReleasePreview();
   if (singleJob_) {
     singleJob_->Cancel(false);
