@@ -50,7 +50,8 @@ void Store(testblog::TestBlog& blog, const StoredFile& file) {
     std::string links;
     for (std::size_t i = 0; i < file.parts.size(); ++i) {
       const std::string url = blog.StoreMedia(s, file.name + ".part" + std::to_string(i), file.parts[i]).url;
-      links += (i ? "|" : "") + Base64Encode(url);
+      if (i) links += '|';
+      links += Base64Encode(url);
     }
     testblog::Post p;
     p.id = file.postId;
