@@ -321,9 +321,16 @@ void Tframefolder::JamShellTree1DragDrop(const QPoint& pos) {
   AskAndDownload(target);
 }
 
+// Asked once the drop has returned: a box inside the drag's own loop would
+// hold the drag (and its source) until it is answered.
 void Tframefolder::AskAndDownload(const std::string& folder) {
-  if (!MessageBoxes::Question(this, Text(folder) + "\n" + QStringLiteral("폴더에 다운로드 하시겠습니까?"))) return;
-  if (DownloadToFolder) DownloadToFolder(QByteArray::fromStdString(folder));
+  QMetaObject::invokeMethod(
+      this,
+      [this, folder] {
+        if (!MessageBoxes::Question(this, Text(folder) + "\n" + QStringLiteral("폴더에 다운로드 하시겠습니까?"))) return;
+        if (DownloadToFolder) DownloadToFolder(QByteArray::fromStdString(folder));
+      },
+      Qt::QueuedConnection);
 }
 
 }  // namespace mirvanel

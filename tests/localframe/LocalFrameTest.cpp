@@ -467,7 +467,8 @@ private slots:
       frame.JamShellTree1DragDrop(tree->visualItemRect(node).center());
     }
     const bool asked = !folder.isEmpty() || !answer;
-    QCOMPARE(boxes_.size(), asked ? 1u : 0u);
+    QTest::qWait(asked ? 0 : 50);  // the question comes once the drop has returned
+    QTRY_COMPARE(boxes_.size(), asked ? 1u : 0u);
     if (asked) {
       const QString shown = folder.isEmpty() ? base : QString(folder).replace("$", base);
       QCOMPARE(boxes_[0].kind, MessageBoxes::Kind::Question);
@@ -643,7 +644,7 @@ private slots:
     frame->TBItem2Click();
     boxes_.clear();
     frame->JamShellList1DragDrop(RowPoint(list, list->RowOf("marker.txt")));
-    QCOMPARE(boxes_.size(), 1u);
+    QTRY_COMPARE(boxes_.size(), 1u);
     QCOMPARE(boxes_[0].text, down + "\n폴더에 다운로드 하시겠습니까?");
     auto* transfers = window.findChild<Tframetrans*>("frametrans");
     QVERIFY(transfers);
