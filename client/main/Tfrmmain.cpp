@@ -194,6 +194,7 @@ void Tfrmmain::LoadTimerTimer() {
   BuildMimeTableOnce();
   if (settings_.c_serverautostart) StartSeedServer();
   if (settings_.c_lastshellfolder.get().empty()) settings_.c_lastshellfolder.set(ProgramFolder());
+  if (framefolder_) OpenFolderFrameFolder();
   LoadPlugins();
 }
 

@@ -47,6 +47,7 @@ struct Tcategory;
 struct TtransrecData;
 class Tupload;
 class Tframetrans;
+class Tframefolder;
 class Tfrmlogin;
 class Tfrmtrans;
 class NoticeSound;
@@ -213,6 +214,9 @@ public:
   void PluginCommandClick(QAction* item);
   void RefreshPluginItem(QAction* item);
 
+  // The local folder frame (TfrmmainLocalFolder.cpp); null while not shown.
+  Tframefolder* FolderFrame() const { return framefolder_; }
+
   Ttistory* Account() const { return tistory_.get(); }
   TTrayIcon* TrayIcon() const { return tray_; }
   Tballoon* Balloon() const { return balloon_; }
@@ -299,6 +303,8 @@ private:
   void TBItem31Click();  // about
   void N27Click();       // local folder frame
   void ShowFolderFrame(bool show);
+  void OpenFolderFrameFolder();  // links the frame's tree and list, shows c_lastshellfolder
+  void SaveFolderFrame();        // sizes, folder and path history, at close
   void N15Click();       // music repeat
   void LoadPlugins();
   void CreatePluginHost();
@@ -417,6 +423,7 @@ private:
   QString blogBrowserKey_;
   std::shared_ptr<QtMessageTarget> updateAsker_;  // the update library's notices and questions
   std::unique_ptr<Tupdate> update_;
+  Tframefolder* framefolder_ = nullptr;
 };
 
 }  // namespace mirvanel

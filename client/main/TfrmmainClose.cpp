@@ -61,6 +61,7 @@ void Tfrmmain::SaveLayout() {
   settings_.folders_width = treeSplitter_->sizes().value(0, settings_.folders_width);
   if (transferView_) settings_.c_transheight = transferView_->height();
   if (framewb_ && framewb_->isVisible()) settings_.framewb_height = framewb_->height();
+  if (framefolder_) SaveFolderFrame();
   TSimpleConfig::WindowState window;
   window.show = isMaximized()   ? TSimpleConfig::WindowState::Show::Maximized
                 : isMinimized() ? TSimpleConfig::WindowState::Show::Minimized
