@@ -6,8 +6,12 @@
 namespace mirvanel {
 
 SeedFetchResult FetchSeed(const std::string& url) {
-  SeedFetchResult result;
   SeedPartClient client;
+  return FetchSeed(url, client);
+}
+
+SeedFetchResult FetchSeed(const std::string& url, SeedPartClient& client) {
+  SeedFetchResult result;
   bool tooLarge = false;
   PartReply reply = client.Get(
       url, -1, -1, [](int, std::int64_t length) { return length <= kSeedMaxBytes; },

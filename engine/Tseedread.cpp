@@ -47,7 +47,13 @@ std::int32_t Tseedread::Release() noexcept {
   return left;
 }
 
-std::int32_t Tseedread::LoadSeed(const char* pathOrUrl) noexcept {
+std::int32_t Tseedread::LoadSeed(const char* pathOrUrl) noexcept { return Load(pathOrUrl, nullptr); }
+
+std::int32_t Tseedread::LoadSeedWith(const char* pathOrUrl, SeedPartClient& client) noexcept {
+  return Load(pathOrUrl, &client);
+}
+
+std::int32_t Tseedread::Load(const char* pathOrUrl, SeedPartClient* client) noexcept {
   try {
     content_ = SeedContent{};
     std::string source = pathOrUrl ? pathOrUrl : "";
@@ -57,7 +63,7 @@ std::int32_t Tseedread::LoadSeed(const char* pathOrUrl) noexcept {
     std::string bytes;
     if (lower.starts_with("http")) {
       // Whatever the status: a page that is not a seed fails the magic test.
-      SeedFetchResult got = FetchSeed(source);
+      SeedFetchResult got = client ? FetchSeed(source, *client) : FetchSeed(source);
       return ReadSeed(got.body);
     }
     switch (ReadSeedFile(source, bytes)) {

@@ -15,6 +15,8 @@
 
 namespace mirvanel {
 
+class SeedPartClient;
+
 class Tseedread final : public ISeedReadPlugin_V1 {
 public:
   static ComPtr<Tseedread> Create();
@@ -28,6 +30,9 @@ public:
   const std::string& Description() const { return content_.description; }
   const std::string& LastError() const { return lastError_; }
   const SeedContent& Content() const { return content_; }
+  // LoadSeed with a web address fetched through the caller's client, which
+  // another thread may abort (a window closing while a seed arrives).
+  std::int32_t LoadSeedWith(const char* pathOrUrl, SeedPartClient& client) noexcept;
 
   // IUnknown
   std::int32_t QueryInterface(const TGUID& iid, void** object) noexcept override;
@@ -46,6 +51,7 @@ private:
   Tseedread() = default;
   ~Tseedread() = default;
   std::int32_t Fail(std::string text);
+  std::int32_t Load(const char* pathOrUrl, SeedPartClient* client) noexcept;
 
   RefCount refs_;
   SeedContent content_;

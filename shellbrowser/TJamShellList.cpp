@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QImageReader>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QMimeData>
@@ -62,6 +63,9 @@ TJamShellList::TJamShellList(QWidget* owner)
   browser_->ErrorParent = this;
   browser_->OnRename = [this] {
     if (!ReadOnly) startRename();
+  };
+  browser_->OnContextMenuSelect = [this](const QString& verb, bool& execute) {
+    if (OnContextMenuSelect) OnContextMenuSelect(verb, execute);
   };
   browser_->OnTransferDone = [this](int tag, FileTransfer::Mode mode, const FileTransfer::Result& r,
                                     const std::string& dest) { transferDone(tag, static_cast<int>(mode), r.done, dest); };
@@ -157,6 +161,12 @@ QString TJamShellList::fullPath(const std::string& segment) const {
 
 void TJamShellList::SetPath(const QString& path) {
   browser_->SetFolder(path);  // throws before anything changes
+  if (link_) link_->FolderChanged(this, browser_->FolderId());
+  Refresh();
+}
+
+void TJamShellList::SetPathBytes(const std::string& path) {
+  browser_->SetFolderPath(path);  // throws before anything changes
   if (link_) link_->FolderChanged(this, browser_->FolderId());
   Refresh();
 }
@@ -445,6 +455,13 @@ QString TJamShellList::GetItemPath(int row) const {
   return browser_->Folder() + Text(it.segment);
 }
 
+std::string TJamShellList::ItemPathBytes(int row) const {
+  if (row < 0 || row >= RowCount()) return {};
+  const TJamShellListItem& it = model_->Item(row);
+  if (it.parentItem || !it.isFileSystem) return {};
+  return NS::PathOf(browser_->FolderId().child(it.segment));
+}
+
 void TJamShellList::startRename() {
   std::vector<int> rows = selectedRows();
   for (int r : rows) {
@@ -478,7 +495,7 @@ bool TJamShellList::CreateNewFolder(const QString& name, bool select) {
   if (browser_->FolderPath().empty()) return false;
   std::string why = ShellFileNames::MakeFolder(browser_->FolderPath(), Bytes(folderName));
   if (!why.empty()) {
-    showError(QString("Cannot create the folder \"%1\": %2").arg(folderName, Text(why)));
+    showError(QString("\"%1\" 폴더를 만들 수 없습니다: %2").arg(folderName, Text(why)));
     return false;
   }
   if (select) {
@@ -516,6 +533,12 @@ bool TJamShellList::InvokeCommand(const QString& rawVerb) {
   }
   if (verb == "rename") {
     if (ReadOnly) return false;
+    // The browser asks for every other verb; rename never reaches it.
+    if (OnContextMenuSelect) {
+      bool execute = true;
+      OnContextMenuSelect(verb, execute);
+      if (!execute) return false;
+    }
     startRename();  // the first selected item, however many are selected
     return true;
   }
@@ -627,7 +650,10 @@ void TJamShellList::wantThumbnail(int row) {
 
 void TJamShellList::showContextMenu(const QPoint& globalPos, bool onItem) {
   if (!onItem) {
+    // Without the shell's menu the control's own one is the only way to
+    // reach commands such as a new folder in an empty folder.
     if (BackgroundPopupMenu) BackgroundPopupMenu->popup(globalPos);
+    else if (!ShellContextMenu && PopupMenu) PopupMenu->popup(globalPos);
     return;
   }
   if (!ShellContextMenu) {
@@ -643,11 +669,11 @@ void TJamShellList::showContextMenu(const QPoint& globalPos, bool onItem) {
   const struct {
     const char* text;
     const char* verb;
-  } verbs[] = {{"Open", "default"}, {"Cut", "cut"},       {"Copy", "copy"},         {"Paste", "paste"},
-               {"Delete", "delete"}, {"Rename", "rename"}, {"Properties", "properties"}};
+  } verbs[] = {{"열기", "default"},   {"잘라내기", "cut"},      {"복사", "copy"},      {"붙여넣기", "paste"},
+               {"삭제", "delete"}, {"이름 바꾸기", "rename"}, {"속성", "properties"}};
   QList<QAction*> shellActions;
   for (const auto& v : verbs) {
-    QAction* a = new QAction(v.text, &menu);
+    QAction* a = new QAction(QString::fromUtf8(v.text), &menu);
     a->setData(QString(v.verb));
     shellActions << a;
   }
@@ -661,7 +687,8 @@ void TJamShellList::showContextMenu(const QPoint& globalPos, bool onItem) {
   QAction* chosen = menu.exec(globalPos);
   if (!chosen || !shellActions.contains(chosen)) return;  // the control's own items ran their handlers
   const QString verb = chosen->data().toString();
-  bool execute = !(ReadOnly && (verb == "delete" || verb == "cut" || verb == "paste"));
+  // An assigned OnContextMenuSelect decides alone (InvokeCommand asks it).
+  bool execute = OnContextMenuSelect || !(ReadOnly && (verb == "delete" || verb == "cut" || verb == "paste"));
   if (execute) guarded([&] { InvokeCommand(verb); });
 }
 
@@ -702,11 +729,21 @@ bool TJamShellList::handleKey(QKeyEvent* key) {
 }
 
 bool TJamShellList::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress && (watched == iconView_ || watched == reportView_))
+  if (event->type() == QEvent::KeyPress && (watched == iconView_ || watched == reportView_)) {
+    // Keys the caption editor leaves unused come up to the view: the Enter
+    // that ends a rename must not also open the item.
+    auto* view = static_cast<QAbstractItemView*>(watched);
+    for (QLineEdit* editor : view->viewport()->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly))
+      if (editor->isVisible()) return false;
     return handleKey(static_cast<QKeyEvent*>(event));
+  }
   if (watched != iconView_->viewport() && watched != reportView_->viewport()) return false;
   auto* view = watched == iconView_->viewport() ? static_cast<QAbstractItemView*>(iconView_) : reportView_;
   switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+      return ownDrag(view, event);
     case QEvent::MouseButtonPress: {
       auto* m = static_cast<QMouseEvent*>(event);
       pressPos_ = m->position().toPoint();
@@ -734,6 +771,24 @@ bool TJamShellList::eventFilter(QObject* watched, QEvent* event) {
     default:
       return false;
   }
+}
+
+// A drag the owner takes is handled here; any other goes on to the view and
+// the model, which take shell file lists only.
+bool TJamShellList::ownDrag(QAbstractItemView* view, QEvent* event) {
+  if (!OnDragOver) return false;
+  auto* drop = static_cast<QDropEvent*>(event);
+  const QPoint pos = view->viewport()->mapTo(this, drop->position().toPoint());
+  // Always a copy: a move would let the source take its rows away.
+  if (!(drop->possibleActions() & Qt::CopyAction) || !OnDragOver(drop->mimeData(), drop->source(), pos)) return false;
+  drop->setDropAction(Qt::CopyAction);
+  drop->accept();
+  if (event->type() == QEvent::Drop && OnDragDrop) {
+    const QMimeData* data = drop->mimeData();
+    QObject* source = drop->source();
+    guarded([&] { OnDragDrop(data, source, pos); });
+  }
+  return true;
 }
 
 int TJamShellList::LinkMessage(unsigned message, const ShellId* folder, const std::string*) {

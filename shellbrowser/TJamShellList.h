@@ -61,6 +61,10 @@ public:
   // path that does not resolve throws EShellBrowserError and changes nothing.
   QString Path() const { return browser_->Folder(); }
   void SetPath(const QString& path);
+  // The same by bytes, so a folder whose name is not UTF-8 is kept exactly.
+  // PathBytes has no final "/" (but "/" itself); empty for a virtual folder.
+  std::string PathBytes() const { return browser_->FolderPath(); }
+  void SetPathBytes(const std::string& path);
   void SetFolderId(const ShellId& id);
   void SetSpecialFolder(TJamShellFolder folder);
   TShellBrowser* Browser() const { return browser_; }
@@ -81,6 +85,7 @@ public:
   void SetSelectedPaths(const QStringList& names);
   std::vector<std::string> SelectedPathBytes() const;  // full byte paths
   QString GetItemPath(int row) const;
+  std::string ItemPathBytes(int row) const;  // empty where GetItemPath is
   int SelectedCount() const;
   void SelectAll();
   int GetItemAt(const QPoint& pos) const;  // row, or -1
@@ -125,6 +130,13 @@ public:
   std::function<void(TJamShellList* sender, TJamShellOperations ops, const QStringList& files, const QString& dest)>
       OnOperation;
   std::function<void()> OnChange;  // the selection changed
+  // Asked before a verb runs (menu, keys, InvokeCommand); clearing execute stops it.
+  std::function<void(const QString& verb, bool& execute)> OnContextMenuSelect;
+  // Drags from the program's own windows (not shell file drops): asked while
+  // such a drag moves over the list; an accepted one ends in OnDragDrop
+  // instead of the shell's drop. pos is in the list's coordinates (GetItemAt).
+  std::function<bool(const QMimeData* data, QObject* source, const QPoint& pos)> OnDragOver;
+  std::function<void(const QMimeData* data, QObject* source, const QPoint& pos)> OnDragDrop;
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -148,6 +160,7 @@ private:
   std::vector<int> selectedRows() const;
   QString fullPath(const std::string& segment) const;
   void guarded(const std::function<void()>& action);
+  bool ownDrag(QAbstractItemView* view, QEvent* event);
 
   TShellBrowser* browser_;
   TJamShellListModel* model_;

@@ -64,6 +64,9 @@ TJamShellTree::TJamShellTree(QWidget* owner)
   connect(this, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* i) {
     if (i && !Node(i)->isFolder) guarded([this] { runVerb("default"); });
   });
+  browser_->OnContextMenuSelect = [this](const QString& verb, bool& execute) {
+    if (OnContextMenuSelect) OnContextMenuSelect(verb, execute);
+  };
   browser_->OnTransferDone = [this](int, FileTransfer::Mode mode, const FileTransfer::Result& r, const std::string& dest) {
     if (!OnOperation || r.done.empty()) return;
     QStringList files;
@@ -194,15 +197,11 @@ TJamShellTreeItem* TJamShellTree::addChild(TJamShellTreeItem* parent, const std:
   return node;
 }
 
+// Sorted in place: taking the children out and back would lose the
+// selection (and the link would follow it away) and what was expanded.
 void TJamShellTree::sortChildren(TJamShellTreeItem* node) {
-  QList<QTreeWidgetItem*> kids = node->takeChildren();
-  std::stable_sort(kids.begin(), kids.end(), [](QTreeWidgetItem* a, QTreeWidgetItem* b) {
-    if (Node(a)->isFolder != Node(b)->isFolder) return Node(a)->isFolder;
-    int r = a->text(0).compare(b->text(0), Qt::CaseInsensitive);
-    return r != 0 ? r < 0 : Node(a)->id.last() < Node(b)->id.last();
-  });
   building_ = true;
-  node->addChildren(kids);
+  node->sortChildren(0, Qt::AscendingOrder);
   building_ = false;
 }
 
@@ -457,6 +456,12 @@ bool TJamShellTree::runVerb(const QString& verb) {
   }
   if (verb == "rename") {
     if (ReadOnly || !(node->flags() & Qt::ItemIsEditable)) return false;
+    // The browser asks for every other verb; rename never reaches it.
+    if (OnContextMenuSelect) {
+      bool execute = true;
+      OnContextMenuSelect(verb, execute);
+      if (!execute) return false;
+    }
     editItem(node, 0);
     return true;
   }
@@ -542,16 +547,17 @@ void TJamShellTree::showMenu(const QPoint& pos) {
     menu.addSeparator();
   }
   QList<QAction*> verbs;
-  for (auto [text, verb] : {std::pair{"Cut", "cut"}, {"Copy", "copy"}, {"Paste", "paste"}, {"Delete", "delete"},
-                            {"Rename", "rename"}, {"Properties", "properties"}}) {
-    QAction* a = menu.addAction(text);
+  for (auto [text, verb] : {std::pair{"잘라내기", "cut"}, {"복사", "copy"}, {"붙여넣기", "paste"}, {"삭제", "delete"},
+                            {"이름 바꾸기", "rename"}, {"속성", "properties"}}) {
+    QAction* a = menu.addAction(QString::fromUtf8(text));
     a->setData(QString(verb));
     verbs << a;
   }
   QAction* chosen = menu.exec(viewport()->mapToGlobal(pos));
   if (!chosen || !verbs.contains(chosen)) return;
   const QString verb = chosen->data().toString();
-  if (ReadOnly && (verb == "delete" || verb == "cut" || verb == "paste")) return;
+  // An assigned OnContextMenuSelect decides alone (the browser asks it).
+  if (!OnContextMenuSelect && ReadOnly && (verb == "delete" || verb == "cut" || verb == "paste")) return;
   guarded([&] { runVerb(verb); });
 }
 
@@ -582,6 +588,35 @@ void TJamShellTree::startDrag(Qt::DropActions) {
   QStringList files;
   for (const auto& p : paths) files << Text(p);
   OnOperation(this, sopDrag | (done == Qt::MoveAction ? unsigned(sopMove | sopRemove) : unsigned(sopCopy)), files, QString());
+}
+
+// A drag the owner takes is handled here; any other goes on to the shell's drop.
+bool TJamShellTree::ownDrag(QDropEvent* event) {
+  if (!OnDragOver) return false;
+  const QPoint pos = event->position().toPoint();
+  // Always a copy: a move would let the source take its rows away.
+  if (!(event->possibleActions() & Qt::CopyAction) || !OnDragOver(event->mimeData(), event->source(), pos))
+    return false;
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+  if (event->type() == QEvent::Drop && OnDragDrop) {
+    const QMimeData* data = event->mimeData();
+    QObject* source = event->source();
+    guarded([&] { OnDragDrop(data, source, pos); });
+  }
+  return true;
+}
+
+void TJamShellTree::dragEnterEvent(QDragEnterEvent* event) {
+  if (!ownDrag(event)) QTreeWidget::dragEnterEvent(event);
+}
+
+void TJamShellTree::dragMoveEvent(QDragMoveEvent* event) {
+  if (!ownDrag(event)) QTreeWidget::dragMoveEvent(event);
+}
+
+void TJamShellTree::dropEvent(QDropEvent* event) {
+  if (!ownDrag(event)) QTreeWidget::dropEvent(event);
 }
 
 bool TJamShellTree::dropMimeData(QTreeWidgetItem* parent, int, const QMimeData* data, Qt::DropAction action) {

@@ -39,7 +39,7 @@ public:
   TJamShellLink* ShellLink() const { return link_; }
   void SetShellLink(TJamShellLink* link);
 
-  QString GetNodePath(QTreeWidgetItem* node) const;
+  QString GetNodePath(QTreeWidgetItem* node) const;  // shown text; NodePathBytes keeps the bytes
   std::string NodePathBytes(QTreeWidgetItem* node) const;
   QString SelectedFolder() const { return GetNodePath(currentItem()); }
   // Selects the node of a path; a path that cannot be found leaves the selection alone.
@@ -75,6 +75,13 @@ public:
   std::function<void(QTreeWidgetItem* node, const QString& path, bool& canAdd)> OnAddFolder;
   std::function<void(TJamShellTree* sender, TJamShellOperations ops, const QStringList& files, const QString& dest)>
       OnOperation;
+  // Asked before a verb runs on the selected node; clearing execute stops it.
+  std::function<void(const QString& verb, bool& execute)> OnContextMenuSelect;
+  // Drags from the program's own windows (not shell file drops): asked while
+  // such a drag moves over the tree; an accepted one ends in OnDragDrop
+  // instead of the shell's drop. pos is in the viewport's coordinates (itemAt).
+  std::function<bool(const QMimeData* data, QObject* source, const QPoint& pos)> OnDragOver;
+  std::function<void(const QMimeData* data, QObject* source, const QPoint& pos)> OnDragDrop;
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -84,6 +91,9 @@ protected:
   bool dropMimeData(QTreeWidgetItem* parent, int index, const QMimeData* data, Qt::DropAction action) override;
   Qt::DropActions supportedDropActions() const override;
   void startDrag(Qt::DropActions supportedActions) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
 private:
   TJamShellTreeItem* addChild(TJamShellTreeItem* parent, const std::string& segment);
@@ -100,6 +110,7 @@ private:
   bool runVerb(const QString& verb);
   void showError(const QString& text);
   void guarded(const std::function<void()>& action);
+  bool ownDrag(QDropEvent* event);
   void showMenu(const QPoint& pos);
   void itemEdited(QTreeWidgetItem* item, int column);
   std::optional<ShellId> idOfPath(const std::string& path) const;

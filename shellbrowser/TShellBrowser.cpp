@@ -306,12 +306,12 @@ QString TShellBrowser::Rename(const QString& newName) { return RenameTo(Bytes(ne
 
 QString TShellBrowser::RenameTo(const std::string& newBytes) {
   if (!object_ || !IsFileSystem() || folderId_.items.size() < 2) {
-    fail("This item cannot be renamed.");
+    fail("이 항목은 이름을 바꿀 수 없습니다.");
     return {};
   }
   std::string why = ShellFileNames::RenameNoReplace(FolderPath(), *object_, newBytes);
   if (!why.empty()) {
-    fail(QString("Cannot rename \"%1\" to \"%2\": %3").arg(Text(*object_), Text(newBytes), Text(why)));
+    fail(QString("\"%1\"의 이름을 \"%2\"(으)로 바꿀 수 없습니다: %3").arg(Text(*object_), Text(newBytes), Text(why)));
     return {};
   }
   SetObjectSegment(newBytes);
@@ -343,7 +343,7 @@ bool TShellBrowser::StartTransfer(FileTransfer::Mode mode, const std::vector<std
     for (auto& c : clashes) names << Text(NS::BaseName(c));
     replace = AskReplace ? AskReplace(names)
                          : QMessageBox::question(ErrorParent, QGuiApplication::applicationDisplayName(),
-                                                 "Replace the existing entries?\n" + names.join('\n')) ==
+                                                 "이미 있는 항목을 바꾸시겠습니까?\n" + names.join('\n')) ==
                                QMessageBox::Yes;
     if (!replace) {
       for (auto& c : clashes) std::erase(sources, c);
@@ -356,8 +356,8 @@ bool TShellBrowser::StartTransfer(FileTransfer::Mode mode, const std::vector<std
   QPointer<QProgressDialog> progress;
   if (ErrorParent) {
     // Shown only when the job takes a while; Cancel stops it at the next block.
-    progress = new QProgressDialog(mode == FileTransfer::Mode::Move ? "Moving files..." : "Copying files...",
-                                   "Cancel", 0, 1000, ErrorParent);
+    progress = new QProgressDialog(mode == FileTransfer::Mode::Move ? "파일을 옮기는 중..." : "파일을 복사하는 중...",
+                                   "취소", 0, 1000, ErrorParent);
     progress->setWindowModality(Qt::NonModal);
     progress->setMinimumDuration(700);
     progress->setAutoClose(false);
@@ -447,7 +447,7 @@ bool TShellBrowser::runVerb(const QString& verb, const std::vector<std::string>&
         errors << Text(p) + ": " + Text(why);
       }
     }
-    if (!errors.isEmpty()) fail("Cannot move to the trash:\n" + errors.join('\n'));
+    if (!errors.isEmpty()) fail("휴지통으로 옮길 수 없습니다:\n" + errors.join('\n'));
     return errors.isEmpty() && !lastDeleted_.empty();
   }
   if (verb == "undelete") {
@@ -459,7 +459,7 @@ bool TShellBrowser::runVerb(const QString& verb, const std::vector<std::string>&
       else errors << Text(item.originalPath) + ": " + Text(why);
     }
     LastTrashed().clear();
-    if (!errors.isEmpty()) fail("Cannot restore:\n" + errors.join('\n'));
+    if (!errors.isEmpty()) fail("되살릴 수 없습니다:\n" + errors.join('\n'));
     return any;
   }
   if (verb == "copy" || verb == "cut") {
@@ -485,7 +485,7 @@ bool TShellBrowser::runVerb(const QString& verb, const std::vector<std::string>&
       std::string target = NS::Join(dest, "Link to " + NS::BaseName(p));
       if (symlink(p.c_str(), target.c_str()) != 0) ok = false;
     }
-    if (!ok) fail("Cannot create the link.");
+    if (!ok) fail("바로 가기를 만들 수 없습니다.");
     return ok;
   }
   if (verb == "properties") {
@@ -493,14 +493,14 @@ bool TShellBrowser::runVerb(const QString& verb, const std::vector<std::string>&
     for (const auto& n : names) {
       ShellId id = folderId_.child(n);
       ShellItemInfo info = NS::Info(id);
-      lines << "Name: " + QString::fromStdString(NS::DisplayName(id));
-      lines << "Type: " + ShellIconCache::instance().typeName(id);
-      lines << "Location: " + folderText_;
-      if (!info.isFolder) lines << "Size: " + QLocale().toString(static_cast<qlonglong>(info.size)) + " bytes";
-      lines << "Changed: " + ChangedText(info.mtime);
+      lines << "이름: " + QString::fromStdString(NS::DisplayName(id));
+      lines << "종류: " + ShellIconCache::instance().typeName(id);
+      lines << "위치: " + folderText_;
+      if (!info.isFolder) lines << "크기: " + QLocale().toString(static_cast<qlonglong>(info.size)) + " 바이트";
+      lines << "수정한 날짜: " + ChangedText(info.mtime);
       lines << "";
     }
-    auto* box = new QMessageBox(QMessageBox::Information, "Properties", lines.join('\n'), QMessageBox::Ok, ErrorParent);
+    auto* box = new QMessageBox(QMessageBox::Information, "속성", lines.join('\n'), QMessageBox::Ok, ErrorParent);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setModal(false);
     if (ErrorParent) box->show();

@@ -30,6 +30,7 @@
 #include "client/host/TPluginHost.h"
 #include "client/login/BackgroundCall.h"
 #include "client/main/MainFiles.h"
+#include "client/main/SeedLoader.h"
 #include "client/widgets/Tadvlistview2.h"
 #include "client/transfer/NoticeSound.h"
 #include "client/widgets/TTrayIcon.h"
@@ -193,6 +194,7 @@ void Tfrmmain::LoadTimerTimer() {
   BuildMimeTableOnce();
   if (settings_.c_serverautostart) StartSeedServer();
   if (settings_.c_lastshellfolder.get().empty()) settings_.c_lastshellfolder.set(ProgramFolder());
+  if (framefolder_) OpenFolderFrameFolder();
   LoadPlugins();
 }
 

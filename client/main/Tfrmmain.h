@@ -47,6 +47,7 @@ struct Tcategory;
 struct TtransrecData;
 class Tupload;
 class Tframetrans;
+class Tframefolder;
 class Tfrmlogin;
 class Tfrmtrans;
 class NoticeSound;
@@ -57,6 +58,7 @@ class TTCPHttpDaemon;
 class Ttistory;
 class Ttransbase;
 class Tseedread;
+class SeedLoader;
 class TPluginHost;
 class IPluginHost_V1;
 struct TGUID;
@@ -101,6 +103,8 @@ public:
   void OpenSeedArgument(const QByteArray& text);
   void OpenForwardedWhenFree();
   void OpenSeed(const QByteArray& text);
+  // A seed is being read (or waits for the one being read).
+  bool SeedLoading() const;
 
   // --- Messages from workers (through MessageTarget()) ---
   std::shared_ptr<MessageTarget> Target() const;
@@ -210,6 +214,9 @@ public:
   void PluginCommandClick(QAction* item);
   void RefreshPluginItem(QAction* item);
 
+  // The local folder frame (TfrmmainLocalFolder.cpp); null while not shown.
+  Tframefolder* FolderFrame() const { return framefolder_; }
+
   Ttistory* Account() const { return tistory_.get(); }
   TTrayIcon* TrayIcon() const { return tray_; }
   Tballoon* Balloon() const { return balloon_; }
@@ -277,6 +284,12 @@ private:
   void TBItem18Click();  // open a seed address
   void TBItem19Click();  // open the last seed
   void TBItem20Click();  // demo seed
+  void TBSubmenuItem5Popup(QMenu* menu);  // the recent seeds
+  void N6Click();        // write a seed for the selected files
+  void N34Click();       // the opened seed's information
+  void SeedLoaded(const QByteArray& text, Tseedread* reader, int result);
+  void ShowSeedInformation(const std::string& site, const std::string& description);
+  QString AskSeedSavePath();
   void TBItem15Click();  // what is the seed server
   void TBItem17Click();  // start the seed server
   void TBItem16Click();  // stop the seed server
@@ -290,6 +303,8 @@ private:
   void TBItem31Click();  // about
   void N27Click();       // local folder frame
   void ShowFolderFrame(bool show);
+  void OpenFolderFrameFolder();  // links the frame's tree and list, shows c_lastshellfolder
+  void SaveFolderFrame();        // sizes, folder and path history, at close
   void N15Click();       // music repeat
   void LoadPlugins();
   void CreatePluginHost();
@@ -393,6 +408,9 @@ private:
   QPointer<QWidget> savedFocus_;
   bool released_ = false;
   Tseedread* openedSeed_ = nullptr;  // one reference of ours while seed mode shows it
+  std::unique_ptr<SeedLoader> seedLoader_;
+  QByteArray pendingSeed_;  // asked for while another seed was being read
+  QString writingSeedPath_;
   std::unique_ptr<TPluginHost> host_;  // outlives the plug-ins
 
   // Preview, browser frame and blog page opener (TfrmmainPreview.cpp, TfrmmainBrowser.cpp).
@@ -405,6 +423,7 @@ private:
   QString blogBrowserKey_;
   std::shared_ptr<QtMessageTarget> updateAsker_;  // the update library's notices and questions
   std::unique_ptr<Tupdate> update_;
+  Tframefolder* framefolder_ = nullptr;
 };
 
 }  // namespace mirvanel

@@ -13,6 +13,7 @@
 #include "client/dialogs/MessageBoxes.h"
 #include "client/dialogs/Tfrmtrans.h"
 #include "client/main/MainFiles.h"
+#include "client/main/SeedLoader.h"
 #include "client/login/BackgroundCall.h"
 #include "client/main/Tfrmmain.h"
 #include "client/widgets/TTrayIcon.h"
@@ -60,6 +61,7 @@ void Tfrmmain::SaveLayout() {
   settings_.folders_width = treeSplitter_->sizes().value(0, settings_.folders_width);
   if (transferView_) settings_.c_transheight = transferView_->height();
   if (framewb_ && framewb_->isVisible()) settings_.framewb_height = framewb_->height();
+  if (framefolder_) SaveFolderFrame();
   TSimpleConfig::WindowState window;
   window.show = isMaximized()   ? TSimpleConfig::WindowState::Show::Maximized
                 : isMinimized() ? TSimpleConfig::WindowState::Show::Minimized
@@ -83,6 +85,7 @@ void Tfrmmain::ReleaseEverything() {
   if (balloon_) balloon_->Close();
   StopUpdateCheck();
   ReleaseTransferView();
+  seedLoader_.reset();  // aborts a seed arriving from the web and joins its reader
   ReleasePreview();
   if (singleJob_) {
     singleJob_->Cancel(false);

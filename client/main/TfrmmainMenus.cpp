@@ -67,11 +67,7 @@ void Tfrmmain::BuildCommands() {
   AddCommand(seeds, "TBItem19", QStringLiteral("마지막 불러온 알맹이 열기"), K(Qt::Key_F3), &Tfrmmain::TBItem19Click);
   QMenu* recent = seeds->addMenu(QStringLiteral("최근 불러온 리스트"));
   recent->setObjectName("TBSubmenuItem5");
-  connect(recent, &QMenu::aboutToShow, this, [this, recent] {
-    recent->clear();
-    for (const QString& entry : recent_)
-      connect(recent->addAction(entry), &QAction::triggered, this, [this, entry] { OpenSeedArgument(entry.toUtf8()); });
-  });
+  connect(recent, &QMenu::aboutToShow, this, [this, recent] { TBSubmenuItem5Popup(recent); });
   seeds->addSeparator();
   AddCommand(seeds, "TBItem20", QStringLiteral("알맹이파일 데모"), K(), &Tfrmmain::TBItem20Click);
   connect(seeds, &QMenu::aboutToShow, this,
@@ -179,8 +175,7 @@ void Tfrmmain::BuildCommands() {
   pmfiles_->addSeparator();
   AddCommand(pmfiles_, "N2", QStringLiteral("다운로드"), K(Qt::CTRL | Qt::Key_D), &Tfrmmain::N2Click);
   AddCommand(pmfiles_, "N24", QStringLiteral("선택한 폴더에 다운로드"), K(Qt::ALT | Qt::Key_D), &Tfrmmain::N24Click);
-  // Its handler comes with the seed commands.
-  AddCommand(pmfiles_, "N6", QStringLiteral("알맹이 파일로 저장"), K(Qt::CTRL | Qt::Key_R), nullptr);
+  AddCommand(pmfiles_, "N6", QStringLiteral("알맹이 파일로 저장"), K(Qt::CTRL | Qt::Key_R), &Tfrmmain::N6Click);
   pmfiles_->addSeparator();
   AddCommand(pmfiles_, "N4", QStringLiteral("이 폴더에 파일 업로드 하기"), K(Qt::CTRL | Qt::Key_U),
              &Tfrmmain::TBItem32Click);
@@ -198,8 +193,7 @@ void Tfrmmain::BuildCommands() {
   QAction* seedDownload = AddCommand(pmfiles_, "N28", QStringLiteral("다운로드"), K(), &Tfrmmain::N28Click);
   seedDownload->setData(99);
   AddCommand(pmfiles_, "N29", QStringLiteral("선택한 폴더에 다운로드"), K(), &Tfrmmain::N29Click);
-  // Its handler comes with the seed commands.
-  AddCommand(pmfiles_, "N34", QStringLiteral("이 알맹이의 정보는?"), K(), nullptr);
+  AddCommand(pmfiles_, "N34", QStringLiteral("이 알맹이의 정보는?"), K(), &Tfrmmain::N34Click);
   QAction* seedRepeat = AddCommand(pmfiles_, "N37", QStringLiteral("음악 순차적으로 반복"), K(), &Tfrmmain::N15Click);
   seedRepeat->setCheckable(true);
 

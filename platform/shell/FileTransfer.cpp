@@ -54,13 +54,13 @@ void FileTransfer::wait() {
 std::string FileTransfer::Refusal(const std::string& rawSource, const std::string& destFolder) {
   std::string source = NS::NormalizePath(rawSource), dest = NS::NormalizePath(destFolder);
   struct stat st;
-  if (lstat(source.c_str(), &st) != 0) return "\"" + source + "\" does not exist.";
+  if (lstat(source.c_str(), &st) != 0) return "\"" + source + "\"이(가) 없습니다.";
   struct stat dst;
-  if (stat(dest.c_str(), &dst) != 0 || !S_ISDIR(dst.st_mode)) return "\"" + dest + "\" is not a folder.";
+  if (stat(dest.c_str(), &dst) != 0 || !S_ISDIR(dst.st_mode)) return "\"" + dest + "\"은(는) 폴더가 아닙니다.";
   if (S_ISDIR(st.st_mode)) {
     std::string prefix = source == "/" ? "/" : source + "/";
     if (dest == source || dest.rfind(prefix, 0) == 0)
-      return "\"" + source + "\" cannot be put into itself.";
+      return "\"" + source + "\"을(를) 자기 자신 안으로 옮길 수 없습니다.";
   }
   return "";
 }
@@ -144,7 +144,7 @@ std::string FileTransfer::copyTree(const std::string& from, const std::string& t
     }
     return "";
   }
-  if (!S_ISREG(st.st_mode)) return "Only files, folders and links can be copied.";
+  if (!S_ISREG(st.st_mode)) return "파일, 폴더, 링크만 복사할 수 있습니다.";
   return copyFile(from, to, st.st_mode);
 }
 

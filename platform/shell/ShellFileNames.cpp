@@ -12,10 +12,10 @@
 namespace mirvanel::ShellFileNames {
 
 std::string CheckNewName(const std::string& name) {
-  if (name.empty()) return "A name cannot be empty.";
-  if (name == "." || name == "..") return "\"" + name + "\" cannot be used as a name.";
-  if (name.find('/') != std::string::npos) return "A name cannot contain \"/\".";
-  if (name.find('\0') != std::string::npos) return "A name cannot contain a zero byte.";
+  if (name.empty()) return "이름이 비어 있습니다.";
+  if (name == "." || name == "..") return "\"" + name + "\"은(는) 이름으로 쓸 수 없습니다.";
+  if (name.find('/') != std::string::npos) return "이름에 \"/\"를 쓸 수 없습니다.";
+  if (name.find('\0') != std::string::npos) return "이름에 0 바이트를 쓸 수 없습니다.";
   return "";
 }
 

@@ -96,8 +96,8 @@ QIcon ShellIconCache::icon(int index) const {
 }
 
 QString ShellIconCache::typeName(const ShellId& id) {
-  if (id.isDesktop() || id.isComputer() || id.items.size() == 1) return "System Folder";
-  if (id.items.size() == 2 && id.items[0] == ShellId::kComputer) return "Volume";
+  if (id.isDesktop() || id.isComputer() || id.items.size() == 1) return "시스템 폴더";
+  if (id.items.size() == 2 && id.items[0] == ShellId::kComputer) return "볼륨";
   ShellItemInfo info = ShellNamespace::Info(id);
   if (!info.exists) return {};
   if (info.isFolder) return "Folder";

@@ -180,9 +180,9 @@ std::string Utf8Lossy(const std::string& s) {
 }
 
 std::string DisplayName(const ShellId& id) {
-  if (id.isDesktop()) return "Desktop";
+  if (id.isDesktop()) return "바탕 화면";
   const std::string& last = id.last();
-  if (id.items.size() == 1) return last == ShellId::kHome ? "Home" : "Computer";
+  if (id.items.size() == 1) return last == ShellId::kHome ? "홈 폴더" : "내 컴퓨터";
   if (id.items.size() == 2 && id.items[0] == ShellId::kComputer) return last == "/" ? "/" : Utf8Lossy(last);
   return Utf8Lossy(last);
 }

@@ -84,8 +84,8 @@ std::string PercentEncodePath(const std::string& path) {
 std::string MoveToTrash(const std::string& rawPath, TrashedItem* out) {
   std::string path = NS::NormalizePath(rawPath);
   struct stat st;
-  if (path.empty() || path[0] != '/' || lstat(path.c_str(), &st) != 0) return "The item does not exist.";
-  if (path == "/") return "The root folder cannot be moved to the trash.";
+  if (path.empty() || path[0] != '/' || lstat(path.c_str(), &st) != 0) return "항목이 없습니다.";
+  if (path == "/") return "최상위 폴더는 휴지통으로 옮길 수 없습니다.";
 
   std::string trash = HomeTrash();
   std::string infoPathText = path;
@@ -98,7 +98,7 @@ std::string MoveToTrash(const std::string& rawPath, TrashedItem* out) {
     infoPathText = path.substr(prefix.size());
   }
   std::string files = NS::Join(trash, "files"), info = NS::Join(trash, "info");
-  if (!MakeDirs(files, 0700) || !MakeDirs(info, 0700)) return "The trash folder cannot be created.";
+  if (!MakeDirs(files, 0700) || !MakeDirs(info, 0700)) return "휴지통 폴더를 만들 수 없습니다.";
 
   std::string base = NS::BaseName(path);
   for (int n = 1; n < 10000; ++n) {
@@ -126,7 +126,7 @@ std::string MoveToTrash(const std::string& rawPath, TrashedItem* out) {
     if (out) *out = {path, target, infoFile};
     return "";
   }
-  return "No free name in the trash.";
+  return "휴지통에 쓸 수 있는 이름이 없습니다.";
 }
 
 std::string Restore(const TrashedItem& item) {

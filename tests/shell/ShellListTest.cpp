@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
 #include <QThreadPool>
 
 using namespace mirvanel;
@@ -392,6 +393,145 @@ private slots:
     QCOMPARE(editor->text(), QString("a"));
     l.list.ReadOnly = true;
     QVERIFY(!l.list.InvokeCommand("rename"));
+  }
+
+  // Drags from the program's own windows reach the owner's hooks, in the
+  // list's coordinates; a shell file list the owner refuses still copies.
+  void ownDragsReachTheHooksShellDropsStillCopy() {
+    Folder f, src;
+    Write(f.file("a"), "");
+    Write(f.file("b"), "");
+    Write(src.file("dropped"), "x");
+    ListOn l(f.qpath());
+    l.list.resize(400, 300);
+    l.list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&l.list));
+    int asked = 0;
+    int droppedRow = -2;
+    l.list.OnDragOver = [&](const QMimeData* data, QObject*, const QPoint&) {
+      ++asked;
+      return data->hasFormat("application/x-own");
+    };
+    l.list.OnDragDrop = [&](const QMimeData*, QObject*, const QPoint& pos) { droppedRow = l.list.GetItemAt(pos); };
+    QAbstractItemView* view = l.list.CurrentView();
+    const QPoint onB = view->visualRect(l.list.Model()->index(l.list.RowOf("b"), 0)).center();
+
+    QMimeData own;
+    own.setData("application/x-own", "1");
+    QDragEnterEvent enter(onB, Qt::CopyAction, &own, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDragMoveEvent move(onB, Qt::CopyAction, &own, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &move);
+    QVERIFY(move.isAccepted());
+    QDropEvent drop(onB, Qt::CopyAction, &own, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &drop);
+    QVERIFY(drop.isAccepted());
+    QCOMPARE(droppedRow, l.list.RowOf("b"));
+    QCOMPARE(asked, 3);
+
+    std::unique_ptr<QMimeData> files(ShellClipboard::MakeMimeData({src.file("dropped")}, false));
+    const QPoint empty(view->viewport()->width() - 5, view->viewport()->height() - 5);
+    QDragEnterEvent enter2(empty, Qt::CopyAction, files.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &enter2);
+    QDropEvent drop2(empty, Qt::CopyAction, files.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &drop2);
+    QCOMPARE(droppedRow, l.list.RowOf("b"));  // not the owner's
+    QTRY_VERIFY_WITH_TIMEOUT(Exists(f.file("dropped")), 5000);
+  }
+
+  // With the shell's menu off, a right click on empty space shows the
+  // control's own menu (the only way to a new folder in an empty folder);
+  // a background menu, when set, comes first.
+  void ownMenuOnEmptySpace_data() {
+    QTest::addColumn<bool>("shellMenu");
+    QTest::addColumn<bool>("background");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("shell menu off") << false << false << "own";
+    QTest::newRow("background menu set") << false << true << "background";
+    QTest::newRow("shell menu on") << true << false << "";
+  }
+  void ownMenuOnEmptySpace() {
+    QFETCH(bool, shellMenu);
+    QFETCH(bool, background);
+    QFETCH(QString, shown);
+    Folder f;
+    ListOn l(f.qpath());
+    l.list.resize(300, 200);
+    l.list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&l.list));
+    QMenu own, back;
+    own.addAction("x");
+    back.addAction("y");
+    l.list.ShellContextMenu = shellMenu;
+    l.list.PopupMenu = &own;
+    if (background) l.list.BackgroundPopupMenu = &back;
+    QAbstractItemView* view = l.list.CurrentView();
+    emit view->customContextMenuRequested(QPoint(20, 20));
+    QCOMPARE(own.isVisible(), shown == "own");
+    QCOMPARE(back.isVisible(), shown == "background");
+    own.hide();
+    back.hide();
+  }
+
+  // The verb filter hears every verb, rename included, and can stop it.
+  void verbFilterCanStopAVerb() {
+    Folder f;
+    Write(f.file("a"), "");
+    ListOn l(f.qpath());
+    l.list.show();
+    QStringList heard;
+    l.list.OnContextMenuSelect = [&](const QString& verb, bool& execute) {
+      heard << verb;
+      execute = false;
+    };
+    l.list.SetSelectedPaths({"a"});
+    QVERIFY(!l.list.InvokeCommand("delete"));
+    QVERIFY(!l.list.InvokeCommand("rename"));
+    QVERIFY(Exists(f.file("a")));
+    QVERIFY(!l.list.CurrentView()->findChild<QLineEdit*>());
+    QCOMPARE(heard, (QStringList{"delete", "rename"}));
+    l.list.OnContextMenuSelect = [&](const QString&, bool&) {};
+    QVERIFY(l.list.InvokeCommand("delete"));
+    QVERIFY(!Exists(f.file("a")));
+  }
+
+  // A folder whose name is not UTF-8 is reached and reported by its bytes.
+  void bytePathsKeepNamesThatAreNotUtf8() {
+    Folder f;
+    const std::string odd = f.file("\xC7\xD1\xB1\xDB");
+    MakeDir(odd);
+    Write(odd + "/in\xE9", "");
+    TJamShellList list;
+    list.SetPathBytes(odd);
+    QCOMPARE(list.PathBytes(), odd);
+    QCOMPARE(list.RowCount(), 1);
+    QCOMPARE(list.ItemPathBytes(0), odd + "/in\xE9");
+    QVERIFY(list.Path().contains(QChar(0xFFFD)));  // the text is only for showing
+    QCOMPARE(list.ItemPathBytes(5), std::string());
+    QVERIFY_THROWS_EXCEPTION(EShellBrowserError, list.SetPathBytes(odd + "/in\xE9"));
+    QCOMPARE(list.PathBytes(), odd);
+    // QTemporaryDir cannot remove names that are not UTF-8.
+    unlink((odd + "/in\xE9").c_str());
+    rmdir(odd.c_str());
+  }
+
+  // Enter ends the rename and nothing else: the renamed folder is not entered.
+  void enterEndsARenameOnly() {
+    Folder f;
+    MakeDir(f.file("a"));
+    ListOn l(f.qpath());
+    l.list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&l.list));
+    l.list.SetSelectedPaths({"a"});
+    QVERIFY(l.list.InvokeCommand("rename"));
+    QLineEdit* editor = l.list.CurrentView()->findChild<QLineEdit*>();
+    QVERIFY(editor);
+    editor->setText("b");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_VERIFY(Exists(f.file("b")));
+    QCOMPARE(l.list.Path(), f.qpath() + "/");
+    QVERIFY(l.list.RowOf("b") >= 0);
   }
 
   void viewStylesShareOneSelection() {

@@ -1,6 +1,10 @@
 #include <QtTest>
 
+#include <QLineEdit>
+#include <QMimeData>
+
 #include "ShellTestHelpers.h"
+#include "platform/shell/ShellClipboard.h"
 #include "shellbrowser/TJamShellLink.h"
 #include "shellbrowser/TJamShellTree.h"
 #include "shellbrowser/TJamShellTreeItem.h"
@@ -45,9 +49,10 @@ private slots:
     TJamShellTree tree;
     QCOMPARE(tree.topLevelItemCount(), 1);
     QCOMPARE(tree.GetNodePath(tree.topLevelItem(0)), QString());  // the Desktop has no path
-    QTreeWidgetItem* computer = Child(tree.topLevelItem(0), "Computer");
+    QCOMPARE(tree.topLevelItem(0)->text(0), QString("바탕 화면"));
+    QTreeWidgetItem* computer = Child(tree.topLevelItem(0), "내 컴퓨터");
     QVERIFY(computer);
-    QVERIFY(Child(tree.topLevelItem(0), "Home"));
+    QVERIFY(Child(tree.topLevelItem(0), "홈 폴더"));
     tree.ExpandNode(computer);
     QTreeWidgetItem* slash = Child(computer, "/");
     QVERIFY(slash);
@@ -95,6 +100,28 @@ private slots:
     QTRY_VERIFY_WITH_TIMEOUT(Child(t.root(), "top level") != nullptr, 5000);
     rmdir(f.file("top level").c_str());
     QTRY_VERIFY_WITH_TIMEOUT(Child(t.root(), "top level") == nullptr, 5000);
+  }
+
+  // A folder made beside the selected one leaves the selection, and what is
+  // expanded, where they were (a linked list would otherwise follow away).
+  void newSiblingKeepsSelectionAndExpansion() {
+    Folder f;
+    MakeDir(f.file("b"));
+    MakeDir(f.file("b/inner"));
+    MakeDir(f.file("c"));
+    TreeOn t(f.qpath());
+    QTreeWidgetItem* b = Child(t.root(), "b");
+    b->setExpanded(true);
+    t.tree.setCurrentItem(b);
+    QTRY_VERIFY(!t.tree.SelectionPending());
+    MakeDir(f.file("a"));
+    QTRY_VERIFY_WITH_TIMEOUT(Child(t.root(), "a") != nullptr, 5000);
+    QCOMPARE(t.tree.currentItem(), b);
+    QVERIFY(b->isExpanded());
+    QVERIFY(!t.tree.SelectionPending());
+    QStringList order;
+    for (int i = 0; i < t.root()->childCount(); ++i) order << t.root()->child(i)->text(0);
+    QCOMPARE(order, (QStringList{"a", "b", "c"}));
   }
 
   void refreshFollowsTheDisk() {
@@ -146,6 +173,64 @@ private slots:
     QCOMPARE(t.tree.SelectedFolder(), f.qpath() + "/x/y");
     QVERIFY(!t.tree.SetSelectedFolder(f.qpath() + "/x/missing"));
     QCOMPARE(t.tree.SelectedFolder(), f.qpath() + "/x/y");
+  }
+
+  // Drags from the program's own windows reach the owner's hooks with the
+  // node under the pointer; the shell's drop still takes file lists.
+  void ownDragsReachTheHooks() {
+    Folder f, src;
+    MakeDir(f.file("x"));
+    Write(src.file("dropped"), "x");
+    TreeOn t(f.qpath());
+    t.tree.resize(300, 300);
+    t.tree.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&t.tree));
+    QTreeWidgetItem* dropped = nullptr;
+    t.tree.OnDragOver = [](const QMimeData* data, QObject*, const QPoint&) { return data->hasFormat("application/x-own"); };
+    t.tree.OnDragDrop = [&](const QMimeData*, QObject*, const QPoint& pos) { dropped = t.tree.itemAt(pos); };
+    QTreeWidgetItem* x = Child(t.root(), "x");
+    const QPoint onX = t.tree.visualItemRect(x).center();
+    QMimeData own;
+    own.setData("application/x-own", "1");
+    QDragEnterEvent enter(onX, Qt::CopyAction, &own, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(t.tree.viewport(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(onX, Qt::CopyAction, &own, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(t.tree.viewport(), &drop);
+    QCOMPARE(dropped, x);
+
+    dropped = nullptr;
+    std::unique_ptr<QMimeData> files(ShellClipboard::MakeMimeData({src.file("dropped")}, false));
+    QDragEnterEvent enter2(onX, Qt::CopyAction, files.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(t.tree.viewport(), &enter2);
+    QDragMoveEvent move2(onX, Qt::CopyAction, files.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(t.tree.viewport(), &move2);
+    QDropEvent drop2(onX, Qt::CopyAction, files.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(t.tree.viewport(), &drop2);
+    QVERIFY(!dropped);
+    QTRY_VERIFY_WITH_TIMEOUT(Exists(f.file("x/dropped")), 5000);
+  }
+
+  void verbFilterCanStopAVerb() {
+    Folder f;
+    MakeDir(f.file("x"));
+    TreeOn t(f.qpath());
+    t.tree.show();
+    QStringList heard;
+    bool allow = false;
+    t.tree.OnContextMenuSelect = [&](const QString& verb, bool& execute) {
+      heard << verb;
+      execute = allow;
+    };
+    t.tree.setCurrentItem(Child(t.root(), "x"));
+    QTest::keyClick(&t.tree, Qt::Key_F2);
+    QVERIFY(!t.tree.findChild<QLineEdit*>());
+    QTest::keyClick(&t.tree, Qt::Key_Delete);
+    QVERIFY(Exists(f.file("x")));
+    QCOMPARE(heard, (QStringList{"rename", "delete"}));
+    allow = true;
+    QTest::keyClick(&t.tree, Qt::Key_Delete);
+    QVERIFY(!Exists(f.file("x")));
   }
 
   void selectionNoticesAreDebounced() {

@@ -15,6 +15,7 @@
 #include "tools/testblog/TestBlog.h"
 #include "tools/testblog/BlogAdmin.h"
 #include "tools/testblog/BlogStateFile.h"
+#include "tools/testblog/DemoFiles.h"
 
 namespace {
 int Usage() {
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
     for (const std::string& c : categories) s.AddCategory(c);
   });
   mirvanel::testblog::AddBlogAdmin(blog);
+  mirvanel::testblog::AddDemoFiles(blog);
   if (!blog.Start()) {
     std::fprintf(stderr, "testblog: cannot listen on 127.0.0.1:%d\n", options.port);
     return 1;
