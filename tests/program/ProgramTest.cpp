@@ -2,7 +2,7 @@
 // plug-in folder (both plug-ins loaded by the plug-in manager), against the
 // in-process test blog, driven through the controls' object names and the
 // message-box seam. The steps run in order and share one window, as one
-// user's session does; a step whose command is not built yet is skipped.
+// user's session does; a step skips when the step it builds on failed.
 #include <cmath>
 #include <map>
 
@@ -138,15 +138,6 @@ class ProgramTest : public QObject {
   bool loggedIn_ = false;
   bool uploaded_ = false;
   bool previewed_ = false;
-
-  // True when the command is still the stub that says it is not built yet.
-  bool NotBuilt(const std::function<void()>& command) {
-    boxes_.clear();
-    command();
-    const bool stub = boxes_.contains(QString::fromUtf8(Tfrmmain::kNotYetText));
-    boxes_.clear();
-    return stub;
-  }
 
   Ttistory& Account() { return *window_->Account(); }
   QTreeWidgetItem* Node(const QString& path) {
@@ -285,8 +276,6 @@ private slots:
   //    upload rows, catalogue rows, list items.
   void step2_dropThreeFiles() {
     if (!loggedIn_) QSKIP("needs step 1");
-    if (NotBuilt([&] { window_->UploadLocalSelection({}); }))
-      QSKIP("uploading from the main window (issue25) is not on main yet");
 
     const std::string wav = local_.filePath("tone.wav").toStdString();
     test::Pcm music;
@@ -346,7 +335,6 @@ private slots:
   //    in order. Preview the PNG: the picture viewer shows it pixel for pixel.
   void step4_preview() {
     if (!uploaded_) QSKIP("needs step 2");
-    if (NotBuilt([&] { window_->PreviewSelected(); })) QSKIP("the preview (issue27) is not on main yet");
     ShowFolder();
     window_->SelectRow(RowNamed(kMusic));
     window_->PreviewSelected();
@@ -402,7 +390,6 @@ private slots:
   //    the engine reads back.
   void step5_seeds() {
     if (!uploaded_) QSKIP("needs step 2");
-    if (NotBuilt([&] { window_->OpenSeed({}); })) QSKIP("the seed commands (issue26s) are not on main yet");
     ShowFolder();
     window_->Command("N30")->trigger();
     seedPath_ = local_.filePath("세 파일.mirvanel");
@@ -485,7 +472,7 @@ private slots:
     auto* pmplugin = window_->findChild<QMenu*>("pmplugin");
     emit pmplugin->aboutToShow();
     QAction* open = FindItem(pmplugin, QStringLiteral("자바스크립트 플러그인"));
-    if (!open) QSKIP("the script plug-in's entry (issue31) is not on main yet");
+    QVERIFY2(open, "the script plug-in is built into the plug-in folder");
     QStringList output;
     qint64 stopMs = -1;
     bool ran = false;
@@ -551,17 +538,14 @@ private slots:
   // The options dialog, for the guide's picture.
   void guide_options() {
     bool shown = false;
-    QTimer* answer = test::WhenModal(
+    test::WhenModal(
         window_.get(), [](QWidget* w) { return !IsMessageBox(w); },
         [&](QWidget* w) {
           test::GuidePicture(w, "options");
           shown = true;
           static_cast<QDialog*>(w)->reject();
         });
-    if (NotBuilt([&] { window_->Command("TBItem8")->trigger(); })) {
-      delete answer;
-      QSKIP("the options dialog (issue28o) is not on main yet");
-    }
+    window_->Command("TBItem8")->trigger();
     QVERIFY(shown);
   }
 
