@@ -80,8 +80,6 @@ class Tfrmmain : public QMainWindow {
   Q_OBJECT
 public:
   static constexpr const char* kAppTitle = "미르바넬(mirvanel)";
-  // What a command that a later part of the program builds says for now.
-  static constexpr const char* kNotYetText = "아직 만들어지지 않은 기능입니다. (not yet)";
 
   enum class ListMode : std::uint8_t { Folder = 0, Seed = 1, Search = 2 };
 
@@ -243,7 +241,6 @@ private:
   void BuildCommands();
   QAction* AddCommand(QMenu* menu, const char* name, const QString& caption, const QKeySequence& shortcut,
                       void (Tfrmmain::*handler)());
-  void NotYet();
   void OpenOutsidePage(const char* key);
   // Close (TfrmmainClose.cpp).
   bool CloseQuery();

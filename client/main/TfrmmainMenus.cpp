@@ -30,7 +30,6 @@ QAction* Tfrmmain::AddCommand(QMenu* menu, const char* name, const QString& capt
   return action;
 }
 
-void Tfrmmain::NotYet() { MessageBoxes::Information(this, QString::fromUtf8(kNotYetText)); }
 
 void Tfrmmain::OpenOutsidePage(const char* key) {
   if (const char* url = OutsidePageUrl(key)) QDesktopServices::openUrl(QUrl(QString::fromUtf8(url)));

@@ -449,7 +449,7 @@ private slots:
     QTest::qWait(600);
     QCOMPARE(boxes_.size(), 0u);
     modal.close();
-    QTRY_COMPARE(boxes_.size(), 1u);  // the seed is opened (for now: "not yet")
+    QTRY_COMPARE(boxes_.size(), 1u);  // the seed is opened: the missing file is reported
     window.ReceiveSecondStart(" \r\n");
     QTest::qWait(300);
     QCOMPARE(boxes_.size(), 1u);

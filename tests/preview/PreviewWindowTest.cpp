@@ -89,10 +89,14 @@ std::string Wav(int n) {
 }
 
 // The player page has loaded (the view's address changes before its document does).
-bool WaitForPlayerPage(QWebEngineView* view) {
+// title: when given, the page must be the one opened for that file (the one
+// before may still show while the new one loads).
+bool WaitForPlayerPage(QWebEngineView* view, const QString& title = {}) {
   const QString page = QUrl::fromLocalFile(mirvanel::PlayerPagePath()).toString(QUrl::FullyEncoded);
   return QTest::qWaitFor(
       [&] {
+        if (!title.isEmpty() && QUrlQuery(view->url()).queryItemValue("title", QUrl::FullyDecoded) != title)
+          return false;
         return RunJs(view->page(), "location.href.split('?')[0] + ' ' + document.readyState").toString() ==
                page + " complete";
       },
@@ -616,7 +620,7 @@ private slots:
     QTRY_COMPARE_WITH_TIMEOUT(window.PreviewJobCount(), 0, kPageWaitMs);
     QVERIFY2(boxes_.empty(), boxes_.empty() ? "" : qPrintable(boxes_[0].text));
     QWebEngineView* view = window.BrowserFrame()->Browser();
-    QVERIFY(WaitForPlayerPage(view));
+    QVERIFY(WaitForPlayerPage(view, QStringLiteral("a.mp3")));
     QCOMPARE(QUrlQuery(view->url()).queryItemValue("title", QUrl::FullyDecoded), QString("a.mp3"));
     QCOMPARE(CountLogged(blog, "POST", "/"), 0);  // the seed knew the parts
 
@@ -626,7 +630,7 @@ private slots:
     window.PlayNextMusic();
     QCOMPARE(window.SelectedRows(), std::vector<int>{a});
     QTRY_COMPARE_WITH_TIMEOUT(window.PreviewJobCount(), 0, kPageWaitMs);
-    QVERIFY(WaitForPlayerPage(view));
+    QVERIFY(WaitForPlayerPage(view, QStringLiteral("a.mp3")));
     QCOMPARE(QUrlQuery(view->url()).queryItemValue("title", QUrl::FullyDecoded), QString("a.mp3"));
 
     // The page says its music ended: off, nothing; on, the next music plays.
@@ -638,7 +642,7 @@ private slots:
     QTRY_COMPARE_WITH_TIMEOUT(window.PreviewIndex(), c, kPageWaitMs);
     QCOMPARE(window.SelectedRows(), std::vector<int>{c});
     QTRY_COMPARE_WITH_TIMEOUT(window.PreviewJobCount(), 0, kPageWaitMs);
-    QVERIFY(WaitForPlayerPage(view));
+    QVERIFY(WaitForPlayerPage(view, QStringLiteral("c.wav")));
     QCOMPARE(QUrlQuery(view->url()).queryItemValue("title", QUrl::FullyDecoded), QString("c.wav"));
 
     // A file of no known kind: the page links it, and the link saves it.
@@ -647,7 +651,7 @@ private slots:
     window.SelectRow(IndexOf(window, "d.zip"));
     window.PreviewSelected();
     QTRY_COMPARE_WITH_TIMEOUT(window.PreviewJobCount(), 0, kPageWaitMs);
-    QVERIFY(WaitForPlayerPage(view));
+    QVERIFY(WaitForPlayerPage(view, QStringLiteral("d.zip")));
     QCOMPARE(QUrlQuery(view->url()).queryItemValue("type"), QString("other"));
     QCOMPARE(RunJs(view->page(), "document.getElementById('media').tagName").toString(), QString("A"));
     RunJs(view->page(), "document.getElementById('media').click(); 1");

@@ -1,4 +1,5 @@
 #include "plugin/javascript/window/Tfrmlistview.h"
+#include "plugin/javascript/window/OkCancelRow.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -49,20 +50,7 @@ Tfrmlistview::Tfrmlistview(const QString& caption, const QString& text, int widt
     ListView1_->addAction(action);
   }
   layout->addWidget(ListView1_, 1);
-  auto* buttons = new QHBoxLayout;
-  buttons->setSpacing(5);
-  buttons->addStretch();
-  auto* ok = new QPushButton(QString::fromUtf8("확인"), this);
-  ok->setObjectName("Button1");
-  ok->setDefault(true);
-  auto* cancel = new QPushButton(QString::fromUtf8("취소"), this);
-  cancel->setObjectName("Button2");
-  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
-  buttons->addStretch();
-  layout->addLayout(buttons);
+  AddOkCancelRow(this, layout);
   resize(width, height);
 }
 

@@ -1,4 +1,5 @@
 #include "plugin/javascript/window/Tfrmselect.h"
+#include "plugin/javascript/window/OkCancelRow.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -30,20 +31,7 @@ Tfrmselect::Tfrmselect(const QString& caption, const QString& label, const QStri
   ComboBox1_->addItems(items);
   if (index >= 0 && index < items.size()) ComboBox1_->setCurrentIndex(index);
   layout->addWidget(ComboBox1_);
-  auto* buttons = new QHBoxLayout;
-  buttons->setSpacing(5);
-  buttons->addStretch();
-  auto* ok = new QPushButton(QString::fromUtf8("확인"), this);
-  ok->setObjectName("Button1");
-  ok->setDefault(true);
-  auto* cancel = new QPushButton(QString::fromUtf8("취소"), this);
-  cancel->setObjectName("Button2");
-  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
-  buttons->addStretch();
-  layout->addLayout(buttons);
+  AddOkCancelRow(this, layout);
   resize(width > 0 ? width : kDefaultWidth, sizeHint().height());
 }
 
