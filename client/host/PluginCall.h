@@ -17,10 +17,19 @@ namespace mirvanel {
 // Writes the failed call into the debug log.
 void LogPluginFault(std::string_view call, std::string_view what);
 
+// How many calls into plug-ins this thread is inside (a plug-in's command may
+// run a modal window of its own): a close must wait until they returned.
+inline thread_local int pluginCallDepth = 0;
+inline int PluginCallsUnderWay() { return pluginCallDepth; }
+
 // (object->*method)(args...), or failed when the plug-in throws.
 template <class R, class C, class O, class... P, class... A>
 R CallPlugin(R failed, std::string_view call, O* object, R (C::*method)(P...), A&&... args) {
   if (!object) return failed;
+  struct Depth {
+    Depth() { ++pluginCallDepth; }
+    ~Depth() { --pluginCallDepth; }
+  } depth;
   try {
     return (static_cast<C*>(object)->*method)(std::forward<A>(args)...);
   } catch (const std::exception& e) {

@@ -81,6 +81,8 @@ void Tfrmmain::ReleaseEverything() {
   loadtimer_->stop();
   timer1_->stop();
   if (target_) target_->close();
+  // A plug-in's thread may wait in the balloon service; its plug-in joins it.
+  if (balloon_) balloon_->Close();
   StopUpdateCheck();
   ReleaseTransferView();
   seedLoader_.reset();  // aborts a seed arriving from the web and joins its reader

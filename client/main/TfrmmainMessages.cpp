@@ -12,6 +12,7 @@
 #include "client/dialogs/MessageBoxes.h"
 #include "client/main/InfoBarText.h"
 #include "client/login/Tfrmlogin.h"
+#include "client/host/PluginCall.h"
 #include "client/main/Tfrmmain.h"
 #include "common/WindowMessages.h"
 #include "engine/DebugLog.h"
@@ -52,7 +53,9 @@ void Tfrmmain::CloseWithoutQuestions() {
   closingForUpdate_ = true;
   // Inside a worker's message (its box open), closing would join the worker
   // that waits for this very handler: end the box, close once it returned.
-  if (MessageQueueTarget::HandlingOnThisThread()) {
+  // The same inside a plug-in's call: its modal window goes first, and the
+  // plug-in is released only after its call has returned.
+  if (MessageQueueTarget::HandlingOnThisThread() || PluginCallsUnderWay() > 0) {
     if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
     QTimer::singleShot(kCloseRetryMs, this, &Tfrmmain::CloseWithoutQuestions);
     return;

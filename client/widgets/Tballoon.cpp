@@ -48,6 +48,8 @@ Tballoon::~Tballoon() {
   else balloon_->deleteLater();
 }
 
+void Tballoon::Close() { target_->close(); }
+
 template <class Call>
 std::int32_t Tballoon::OnGuiThread(Call call) noexcept {
   try {

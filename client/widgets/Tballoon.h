@@ -45,6 +45,9 @@ public:
 
   // GUI thread only.
   void SetTrayIcon(TTrayIcon* tray) { tray_ = tray; }
+  // From now on every call answers 1 at once, and a caller waiting on another
+  // thread is let go: closing does so before joining the plug-ins' threads.
+  void Close();
   TzAPIBalloon* Balloon() const { return balloon_; }
 
   // The tray counts its balloons' time-outs in seconds, the service in
