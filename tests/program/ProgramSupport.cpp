@@ -9,10 +9,7 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QFile>
-#include <QMimeData>
 #include <QTimer>
 #include <QWidget>
 
@@ -37,30 +34,6 @@ QImage PatternPicture(int width, int height) {
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) image.setPixel(x, y, qRgb((x * 37) & 255, (y * 53) & 255, ((x + y) * 11) & 255));
   return image;
-}
-
-bool WriteBytes(const QByteArray& path, const QByteArray& bytes) {
-  QFile f(QFile::decodeName(path));
-  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-QByteArray ReadBytes(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void DropPaths(QWidget* target, const std::vector<QByteArray>& paths) {
-  QByteArray list;
-  for (const QByteArray& p : paths) list += "file://" + p.toPercentEncoding("/") + "\r\n";
-  QMimeData data;
-  data.setData("text/uri-list", list);
-  const QPoint at = target->rect().center();
-  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(target, &enter);
-  QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(target, &move);
-  QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(target, &drop);
 }
 
 QTimer* WhenModal(QObject* context, std::function<bool(QWidget*)> match, std::function<void(QWidget*)> act) {

@@ -10,6 +10,8 @@
 #include <QImage>
 #include <QString>
 
+#include "tests/support/WindowDrops.h"
+
 class QObject;
 class QTimer;
 class QWidget;
@@ -20,12 +22,6 @@ namespace mirvanel::test {
 QByteArray PatternBytes(qint64 size, int seed);
 // A picture whose every pixel differs from its neighbours.
 QImage PatternPicture(int width, int height);
-bool WriteBytes(const QByteArray& path, const QByteArray& bytes);
-QByteArray ReadBytes(const QString& path);
-
-// A text/uri-list drop of these paths onto target, as a file manager sends it.
-void DropPaths(QWidget* target, const std::vector<QByteArray>& paths);
-
 // Runs act on the next modal widget for which match is true, once it shows;
 // deleting the timer returned gives up waiting.
 QTimer* WhenModal(QObject* context, std::function<bool(QWidget*)> match, std::function<void(QWidget*)> act);

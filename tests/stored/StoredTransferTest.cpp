@@ -35,11 +35,15 @@
 #include "engine/Ttransbase.h"
 #include "tests/stored/StoredWindowSupport.h"
 #include "tests/support/WidgetArtifacts.h"
+#include "tests/support/WindowDrops.h"
 #include "tools/testblog/BlogAdmin.h"
 #include "tools/testblog/BlogPages.h"
 
 using namespace mirvanel;
 using mirvanel::test::AnswerInputBox;
+using mirvanel::test::DropPaths;
+using mirvanel::test::ReadBytes;
+using mirvanel::test::WriteBytes;
 using mirvanel::test::AnswerModal;
 using mirvanel::test::LogIn;
 using mirvanel::test::Node;
@@ -58,28 +62,6 @@ QByteArray Bytes(int size, int seed) {
   return out;
 }
 
-bool WriteFile(const QByteArray& path, const QByteArray& bytes) {
-  QFile f(QFile::decodeName(path));
-  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-QByteArray ReadFile(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// A text/uri-list drop of these paths, as a file manager sends it.
-void DropPaths(QWidget* target, const std::vector<QByteArray>& paths) {
-  QByteArray list;
-  for (const QByteArray& p : paths) list += "file://" + p.toPercentEncoding("/") + "\r\n";
-  QMimeData data;
-  data.setData("text/uri-list", list);
-  const QPoint at = target->rect().center();
-  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(target, &enter);
-  QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(target, &drop);
-}
 
 // Drags the list's selected rows onto a folder node; true when the tree took the drag.
 bool DragRowsOnto(Tfrmmain& window, QTreeWidgetItem* node) {
@@ -169,8 +151,8 @@ private slots:
     const QByteArray local = QFile::encodeName(dir.path());
     const QByteArray first = local + "/보고서 1.bin";
     const QByteArray second = local + "/b.dat";
-    QVERIFY(WriteFile(first, Bytes(1500000, 1)));
-    QVERIFY(WriteFile(second, Bytes(70001, 2)));
+    QVERIFY(WriteBytes(first, Bytes(1500000, 1)));
+    QVERIFY(WriteBytes(second, Bytes(70001, 2)));
     QVERIFY(QDir().mkdir(dir.filePath("sub")));
 
     auto window = test::MakeWindow();
@@ -195,8 +177,8 @@ private slots:
     window->DownloadToFolder(QFile::encodeName(down.path()));
     auto* transfers = window->findChild<Tframetrans*>("frametrans");
     QTRY_COMPARE_WITH_TIMEOUT(transfers->CountRunning("download"), 0, 20000);
-    QCOMPARE(ReadFile(down.filePath("보고서 1.bin")), Bytes(1500000, 1));
-    QCOMPARE(ReadFile(down.filePath("b.dat")), Bytes(70001, 2));
+    QCOMPARE(ReadBytes(down.filePath("보고서 1.bin")), Bytes(1500000, 1));
+    QCOMPARE(ReadBytes(down.filePath("b.dat")), Bytes(70001, 2));
 
     // One dragged onto 사진: moved on the blog and in the catalogue; refused onto the shown folder.
     int small = window->RowAt(0)->file.filename == "b.dat" ? 0 : 1;
@@ -273,7 +255,7 @@ private slots:
     QVERIFY(blog.Start());
     QTemporaryDir dir;
     const QByteArray file = QFile::encodeName(dir.path()) + "/a.bin";
-    QVERIFY(WriteFile(file, Bytes(1000, 3)));
+    QVERIFY(WriteBytes(file, Bytes(1000, 3)));
     auto window = test::MakeWindow();
     QVERIFY(LogIn(*window, blog));
     auto* transfers = window->findChild<Tframetrans*>("frametrans");
@@ -408,9 +390,9 @@ private slots:
     QVERIFY(blog.Start());
     QTemporaryDir dir;
     const QByteArray local = QFile::encodeName(dir.path());
-    QVERIFY(WriteFile(local + "/one.bin", Bytes(3000, 4)));
-    QVERIFY(WriteFile(local + "/two.bin", Bytes(5000, 5)));
-    QVERIFY(WriteFile(local + "/list.txt", local + "/two.bin\r\n" + local + "/missing.bin\r\n"));
+    QVERIFY(WriteBytes(local + "/one.bin", Bytes(3000, 4)));
+    QVERIFY(WriteBytes(local + "/two.bin", Bytes(5000, 5)));
+    QVERIFY(WriteBytes(local + "/list.txt", local + "/two.bin\r\n" + local + "/missing.bin\r\n"));
     auto window = test::MakeWindow();
     QVERIFY(LogIn(*window, blog));
     auto* transfers = window->findChild<Tframetrans*>("frametrans");
@@ -446,7 +428,7 @@ private slots:
       Choose(d, down.filePath("renamed.bin"));
     });
     window->Command("N2")->trigger();
-    QTRY_COMPARE_WITH_TIMEOUT(ReadFile(down.filePath("renamed.bin")), Bytes(3000, 4), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(ReadBytes(down.filePath("renamed.bin")), Bytes(3000, 4), 10000);
     QCOMPARE(QString::fromStdString(TSimpleConfig::Instance().userdownfolder.get()), down.path());
 
     // Several: the folder dialog.
@@ -456,8 +438,8 @@ private slots:
       Choose(d, down.filePath("all"));
     });
     window->Command("N2")->trigger();
-    QTRY_COMPARE_WITH_TIMEOUT(ReadFile(down.filePath("all/two.bin")), Bytes(5000, 5), 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(ReadFile(down.filePath("all/one.bin")), Bytes(3000, 4), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(ReadBytes(down.filePath("all/two.bin")), Bytes(5000, 5), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(ReadBytes(down.filePath("all/one.bin")), Bytes(3000, 4), 10000);
 
     // The local folder frame's folder: one file lands under its own name.
     QVERIFY(!window->Command("N24")->isEnabled());
@@ -467,7 +449,7 @@ private slots:
     window->SelectRow(one);
     QVERIFY(window->Command("N24")->isEnabled());
     window->Command("N24")->trigger();
-    QTRY_COMPARE_WITH_TIMEOUT(ReadFile(down.filePath("frame/one.bin")), Bytes(3000, 4), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(ReadBytes(down.filePath("frame/one.bin")), Bytes(3000, 4), 10000);
     window->SetLocalFramePath({});
 
     // Forgotten by the catalogue only: the blog keeps the file's post.
