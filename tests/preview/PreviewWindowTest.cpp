@@ -95,7 +95,9 @@ bool WaitForPlayerPage(QWebEngineView* view, const QString& title = {}) {
   const QString page = QUrl::fromLocalFile(mirvanel::PlayerPagePath()).toString(QUrl::FullyEncoded);
   return QTest::qWaitFor(
       [&] {
-        if (!title.isEmpty() && QUrlQuery(view->url()).queryItemValue("title", QUrl::FullyDecoded) != title)
+        // Asked of the page itself: the view's address changes before the new page replaces the old.
+        if (!title.isEmpty() &&
+            RunJs(view->page(), "new URLSearchParams(location.search).get('title')").toString() != title)
           return false;
         return RunJs(view->page(), "location.href.split('?')[0] + ' ' + document.readyState").toString() ==
                page + " complete";
