@@ -210,13 +210,20 @@ TEST(Rebuild, BothWaysReplaceTheAccountsRowsWithTheBlogsFiles) {
 }
 
 // Files uploaded as a user does come back from the blog whole: in the top
-// folder, in a folder of the account, and in a category the blog has but the
-// account's list does not (a folder made elsewhere), which lands in the top
-// folder. Names come back byte for byte, dates as they were written.
+// folder, in a folder and a sub-folder of the account, and in a category the
+// blog has but the account's list does not (a folder made elsewhere), which
+// lands in the top folder. Names come back byte for byte, dates as they were
+// written.
 TEST(Rebuild, EveryUploadedFileComesBackWithItsNameAndDate) {
   for (auto way : {Tsyncpost::Way::RecentPosts, Tsyncpost::Way::Export}) {
     SCOPED_TRACE(way == Tsyncpost::Way::Export ? "export" : "recent posts");
     FolderBlog f;
+    // A sub-folder the account knows, and a folder made elsewhere after the
+    // account read its list.
+    f.blog.WithState([&](testblog::BlogState& s) { s.AddCategory("2026").parent = "1"; });
+    std::string error;
+    f.account->LoadCategories(error);
+    ASSERT_EQ(error, "");
     std::string made;
     f.blog.WithState([&](testblog::BlogState& s) { made = s.AddCategory("다른 곳에서 만든 폴더").id; });
     const Tcategory top = f.account->Categories().at(0);
@@ -227,6 +234,7 @@ TEST(Rebuild, EveryUploadedFileComesBackWithItsNameAndDate) {
     } cases[] = {
         {"맨 위 파일 (1).bin", top.id, top.name, "0"},
         {"문서 & 사진+표.txt", "1", "문서", "1"},
+        {"하위 폴더의 파일.bin", "3", "문서/2026", "3"},
         {"새 폴더의 파일.dat", made, "다른 곳에서 만든 폴더", "0"},
     };
     std::vector<Row> uploaded;
@@ -271,13 +279,13 @@ TEST(Rebuild, EveryUploadedFileComesBackWithItsNameAndDate) {
       r.id = 0;
       uploaded.push_back(r);
     }
-    ASSERT_EQ(uploaded.size(), 3u);
+    ASSERT_EQ(uploaded.size(), std::size(cases));
 
     Rebuild r(f, way);
     r.Run();
     EXPECT_FALSE(r.job->Record().Snapshot().error);
     std::vector<Row> rows = f.Rows();
-    ASSERT_EQ(rows.size(), 3u);
+    ASSERT_EQ(rows.size(), std::size(cases));
     for (const auto& c : cases) {
       SCOPED_TRACE(c.name);
       auto was = std::find_if(uploaded.begin(), uploaded.end(), [&](const Row& x) { return x.filename == c.name; });

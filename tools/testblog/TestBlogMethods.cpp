@@ -88,25 +88,10 @@ void TestBlog::RegisterBlogMethods() {
     CheckLogin(s, Param(p, 1), Param(p, 2));
     CheckBlog(s, Param(p, 0));
     XmlRpcValue list = XmlRpcValue::Arr();
-    // A sub-category is named by its parents' names and its own joined by
-    // "/", as the hosted blogs answer.
-    auto fullName = [&s](const Category& c) {
-      std::string name = c.name;
-      const Category* at = &c;
-      for (int depth = 0; depth < 16 && at->parent != "0"; ++depth) {
-        const Category* up = nullptr;
-        for (const Category& other : s.categories)
-          if (other.id == at->parent) up = &other;
-        if (!up) break;
-        name = up->name + "/" + name;
-        at = up;
-      }
-      return name;
-    };
     for (const Category& c : s.categories)
       list.Add(XmlRpcValue::Obj()
                    .Set("categoryId", XmlRpcValue::Str(c.id))
-                   .Set("categoryName", XmlRpcValue::Str(fullName(c))));
+                   .Set("categoryName", XmlRpcValue::Str(s.FullCategoryName(c))));
     return list;
   });
 
@@ -163,7 +148,7 @@ void TestBlog::RegisterBlogMethods() {
       if (!id && !c.Member("categoryName")) throw XmlRpcFault{-32602, "category without id or name"};
       if (!id) continue;
       for (const Category& known : s.categories)
-        if (known.id == id->AsText()) names.push_back(known.name);
+        if (known.id == id->AsText()) names.push_back(s.FullCategoryName(known));
     }
     post.categories = names;
     return XmlRpcValue::Bool(true);
