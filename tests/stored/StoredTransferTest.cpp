@@ -123,6 +123,18 @@ void Choose(QFileDialog* d, const QString& path) {
 
 void SelectAll(Tfrmmain& window) { window.Command("N30")->trigger(); }
 
+// "파일목록 가져오기" the blog interface's way; true once the rebuild and the
+// folder reload after it have ended.
+bool RebuildByRecentPosts(Tfrmmain& window) {
+  AnswerModal<Tfrmsync>(&window, [](Tfrmsync* d) {
+    d->findChild<QRadioButton*>("RadioButton1")->setChecked(true);
+    d->BitBtn1Click();
+  });
+  window.Command("TBItem4")->trigger();
+  return QTest::qWaitFor([&] { return !window.SingleJob(); }, 5000) &&
+         QTest::qWaitFor([&] { return !window.FolderCallRunning(); }, 5000);
+}
+
 }  // namespace
 
 class StoredTransferTest : public QObject {
@@ -231,13 +243,7 @@ private slots:
     const QString backups = QString::fromStdString(account.BackupFolder());
     const QString today = QString::fromStdString(FormatLocalDateTime(LocalNow()).substr(0, 10));
     for (int round = 0; round < 2; ++round) {
-      AnswerModal<Tfrmsync>(window.get(), [](Tfrmsync* d) {
-        d->findChild<QRadioButton*>("RadioButton1")->setChecked(true);
-        d->BitBtn1Click();
-      });
-      window->Command("TBItem4")->trigger();
-      QTRY_VERIFY(!window->SingleJob());
-      QTRY_VERIFY(!window->FolderCallRunning());
+      QVERIFY(RebuildByRecentPosts(*window));
       QCOMPARE(window->FolderTree()->topLevelItemCount(), 1);
       QCOMPARE(CatalogueRows(account), before);
     }
@@ -278,13 +284,7 @@ private slots:
       uploaded[QString::fromStdString(window->RowAt(i)->file.filename)] = window->RowAt(i)->file.wdate;
     QCOMPARE(uploaded.keys(), names);
 
-    AnswerModal<Tfrmsync>(window.get(), [](Tfrmsync* d) {
-      d->findChild<QRadioButton*>("RadioButton1")->setChecked(true);
-      d->BitBtn1Click();
-    });
-    window->Command("TBItem4")->trigger();
-    QTRY_VERIFY(!window->SingleJob());
-    QTRY_VERIFY(!window->FolderCallRunning());
+    QVERIFY(RebuildByRecentPosts(*window));
     window->FolderTree()->setCurrentItem(window->FolderTree()->topLevelItem(0));
     QCOMPARE(Names(*window), names);
     for (int i = 0; i < window->FileCount(); ++i) {
