@@ -261,12 +261,12 @@ void Tfrmmain::UpdateStatus() {
   int line = frame->CaretLine(), column = frame->CaretColumn();
   panels_[2]->setText(line > 0 && column > 0 ? QString::asprintf(" %6d:%3d ", line, column) : QString());
   if (frame->IsModified()) {
-    panels_[3]->setText("Modified");
+    panels_[3]->setText(QString::fromUtf8("수정됨"));
     panels_[1]->clear();
   } else {
     panels_[3]->clear();
   }
-  panels_[4]->setText(frame->SynEdit1()->overwriteMode() ? "Overwrite" : "Insert");
+  panels_[4]->setText(QString::fromUtf8(frame->SynEdit1()->overwriteMode() ? "겹쳐쓰기" : "삽입"));
 }
 
 void Tfrmmain::AddLine(int type, const QString& text) {
