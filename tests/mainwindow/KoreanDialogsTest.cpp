@@ -142,7 +142,7 @@ private slots:
       width = box->width();
       if (box->defaultButton()) defaultButton = box->defaultButton()->text();
       if (kind == int(MessageBoxes::Kind::Question) && press == "아니오")
-        mirvanel::test::SaveScreenPicture({box}, "message-box");
+        mirvanel::test::SaveScreenPicture({box}, "message-box", false);
       for (QAbstractButton* b : box->buttons())
         if (b->text() == press) {
           b->click();

@@ -457,8 +457,11 @@ private slots:
     ScriptWindow w;
     test::WriteFile(w.user + "/lib.js", "var a = 1;\n");
     std::string main = w.user + "/main.js";
-    test::WriteFile(main, "// main\n/*include \"lib.js\"*/\nvar x = 1;\nvar y = 2;\n");
+    test::WriteFile(main,
+                    "// main\n/*include \"lib.js\"*/\nvar x = 1;\nvar y = 2;\n\nplug_zentrava = {\n  name : '예제',\n"
+                    "  description : '포함 파일을 씁니다.',\n  init: function (jsblog) {\n    document.writeln(a);\n  },\n};\n");
     auto& frm = w.Open();
+    frm.setWindowTitle(QString::fromUtf8("자바스크립트 플러그인 (1.1.0.0)"));  // as the plug-in's command shows it
     QVERIFY(frm.OpenFile(main));
     Tframeedit* frame = frm.CurrentFrame();
     frame->SetCaret(4, 1);

@@ -19,7 +19,7 @@ QString SaveWidgetPicture(QWidget* widget, const QString& name) {
   return path;
 }
 
-void SaveScreenPicture(const QList<QWidget*>& windows, const QString& name) {
+void SaveScreenPicture(const QList<QWidget*>& windows, const QString& name, bool guide) {
   // A window just shown is drawn once the server has exposed it.
   QElapsedTimer waited;
   waited.start();
@@ -42,12 +42,12 @@ void SaveScreenPicture(const QList<QWidget*>& windows, const QString& name) {
   const QString dir = QStringLiteral(MIRVANEL_TEST_ARTIFACTS_DIR);
   QDir().mkpath(dir);
   picture.save(dir + "/" + name + ".png", "PNG");
-  const QString guide = QString::fromLocal8Bit(qgetenv("MIRVANEL_SCREENSHOTS"));
-  if (guide.isEmpty()) return;
-  QDir().mkpath(guide);
+  const QString folder = QString::fromLocal8Bit(qgetenv("MIRVANEL_SCREENSHOTS"));
+  if (!guide || folder.isEmpty()) return;
+  QDir().mkpath(folder);
   QImage small = picture.width() > 760 ? picture.scaledToWidth(760, Qt::SmoothTransformation) : picture;
   // A palette of 256 colours keeps the guide's pictures small.
-  small.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither).save(guide + "/" + name + ".png");
+  small.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither).save(folder + "/" + name + ".png");
 }
 
 }  // namespace mirvanel::test

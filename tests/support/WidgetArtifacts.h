@@ -13,9 +13,9 @@ QString SaveWidgetPicture(QWidget* widget, const QString& name);
 
 // What the screen shows over the frames of windows (dialogs and open menus
 // included, which a widget's own grab leaves out), as <name>.png under
-// build/test-artifacts/ and, when MIRVANEL_SCREENSHOTS names a folder, a small
-// copy there for the user's guide. Meant for a real X server with a window
-// manager (scripts/screenshots).
-void SaveScreenPicture(const QList<QWidget*>& windows, const QString& name);
+// build/test-artifacts/ and, for a guide picture when MIRVANEL_SCREENSHOTS
+// names a folder, a small copy there. Guide pictures are taken on a real X
+// server with a window manager (scripts/screenshots).
+void SaveScreenPicture(const QList<QWidget*>& windows, const QString& name, bool guide = true);
 
 }  // namespace mirvanel::test
