@@ -11,6 +11,7 @@
 #include "client/main/Tfrmmain.h"
 #include "engine/ESqliteError.h"
 #include "platform/qt/ProgramTitle.h"
+#include "platform/widgets/MessageBoxTitle.h"
 
 int main(int argc, char** argv) {
   // The embedded browser shares the GUI's graphics contexts; set before the application exists.
@@ -33,7 +34,8 @@ int main(int argc, char** argv) {
   try {
     window = std::make_unique<mirvanel::Tfrmmain>();
   } catch (const mirvanel::ESqliteError& e) {
-    QMessageBox::critical(nullptr, QString::fromUtf8(mirvanel::kProgramTitle), QString::fromUtf8(e.what()));
+    mirvanel::ShowMessageBox(nullptr, QMessageBox::Critical, QString::fromUtf8(mirvanel::kProgramTitle),
+                             QString::fromUtf8(e.what()));
     return 1;
   }
   if (!arguments.isEmpty()) window->SetFirstArgument(arguments.first());

@@ -1,13 +1,10 @@
 #include "client/dialogs/MessageBoxes.h"
 
-#include <QApplication>
-#include <QFontMetrics>
-#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSpacerItem>
 
 #include "platform/qt/ProgramTitle.h"
+#include "platform/widgets/MessageBoxTitle.h"
 
 namespace mirvanel {
 
@@ -52,17 +49,6 @@ bool MessageBoxes::Show(QWidget* parent, Kind kind, const QString& text, bool de
   KeepTitleWhole(&box);
   box.exec();
   return box.clickedButton() == yes;
-}
-
-void MessageBoxes::KeepTitleWhole(QMessageBox* box) {
-  // Qt sizes a box for its text and allows 50 pixels beside the title, less
-  // than a window manager's title bar takes for its icon and buttons.
-  constexpr int kTitleBarExtra = 160;
-  const int width = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(box->windowTitle()) +
-                    kTitleBarExtra;
-  if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
-    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
-                  grid->columnCount());
 }
 
 }  // namespace mirvanel

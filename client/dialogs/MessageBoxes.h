@@ -6,7 +6,6 @@
 
 #include <QString>
 
-class QMessageBox;
 class QWidget;
 
 namespace mirvanel {
@@ -25,9 +24,6 @@ public:
   static bool Question(QWidget* parent, const QString& text, bool defaultYes = false);
 
   static void SetResponder(Responder responder);
-
-  // Widens box so that a window manager's title bar shows its whole title.
-  static void KeepTitleWhole(QMessageBox* box);
 
 private:
   static bool Show(QWidget* parent, Kind kind, const QString& text, bool defaultYes);

@@ -24,6 +24,7 @@
 #include "common/RecordText.h"
 #include "platform/Folders.h"
 #include "platform/qt/QtMessageTarget.h"
+#include "platform/widgets/MessageBoxTitle.h"
 #include "plugin/javascript/core/Tmyhttp.h"
 #include "plugin/javascript/util/ScriptBalloon.h"
 #include "plugin/javascript/util/ScriptService.h"
@@ -286,10 +287,11 @@ void Tfrmmain::AddLine(int type, const QString& text) {
 }
 
 bool Tfrmmain::AskYesNo(const QString& text) {
-  return QMessageBox::question(this, windowTitle(), text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+  return ShowMessageBox(this, QMessageBox::Question, windowTitle(), text, QMessageBox::Yes | QMessageBox::No) ==
+         QMessageBox::Yes;
 }
 
-void Tfrmmain::ErrorBox(const QString& text) { QMessageBox::critical(this, windowTitle(), text); }
+void Tfrmmain::ErrorBox(const QString& text) { ShowMessageBox(this, QMessageBox::Critical, windowTitle(), text); }
 
 // At the tab set, through the host's balloon service, on this thread.
 void Tfrmmain::ShowBalloon(const QString& text) {

@@ -5,17 +5,16 @@
 #include <QMessageBox>
 
 #include "platform/qt/ProgramTitle.h"
+#include "platform/widgets/MessageBoxTitle.h"
 
 namespace mirvanel::fennimo {
 
 void QtPrompts::ShowError(QWidget* owner, const QString& text) {
-  QMessageBox box(QMessageBox::Critical, QString::fromUtf8(kProgramTitle), text, QMessageBox::Ok, owner);
-  box.exec();
+  ShowMessageBox(owner, QMessageBox::Critical, QString::fromUtf8(kProgramTitle), text);
 }
 
 void QtPrompts::ShowInformation(QWidget* owner, const QString& text) {
-  QMessageBox box(QMessageBox::Information, QString::fromUtf8(kProgramTitle), text, QMessageBox::Ok, owner);
-  box.exec();
+  ShowMessageBox(owner, QMessageBox::Information, QString::fromUtf8(kProgramTitle), text);
 }
 
 QString QtPrompts::ChooseProgram(QWidget* owner, const QString& folder) {
@@ -46,7 +45,8 @@ QString QtPrompts::ChooseOpenFile(QWidget* owner, const QString& filter) {
 }
 
 bool QtPrompts::Confirm(QWidget* owner, const QString& text) {
-  return QMessageBox::question(owner, QString::fromUtf8(kProgramTitle), text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+  return ShowMessageBox(owner, QMessageBox::Question, QString::fromUtf8(kProgramTitle), text,
+                        QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 }  // namespace mirvanel::fennimo
