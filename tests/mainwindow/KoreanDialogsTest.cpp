@@ -16,6 +16,7 @@
 #include "client/dialogs/MessageBoxes.h"
 #include "client/main/ApplicationSetup.h"
 #include "client/widgets/BrowseForFolder.h"
+#include "client/widgets/InputQueryEx.h"
 #include "tests/media/ModalAnswer.h"
 #include "tests/support/WidgetArtifacts.h"
 
@@ -99,15 +100,23 @@ private slots:
     QCOMPARE(seenTips, (QStringList{"부모 디렉터리", "새 폴더 만들기"}));
   }
 
-  // The folder-name box of "카테고리(폴더) 만들기" and the like.
-  void inputBox() {
-    QStringList seen;
+  // The folder-name box of "카테고리(폴더) 만들기" (the program's own input
+  // box) and Qt's input dialog of the plug-ins.
+  void inputBoxes() {
+    QStringList own, qt;
     mirvanel::test::AnswerNextModal([&](QWidget* w) {
-      seen = ButtonTexts(w);
+      for (auto* b : w->findChildren<QPushButton*>()) own << b->text();
       static_cast<QDialog*>(w)->reject();
     });
-    QInputDialog::getText(nullptr, QString::fromUtf8("폴더이름"), QString::fromUtf8("새로 생성할 폴더이름을 입력해주세요."));
-    QCOMPARE(seen, (QStringList{"확인", "취소"}));
+    QString name;
+    QVERIFY(!mirvanel::InputQueryEx(QString::fromUtf8("폴더이름"), QString::fromUtf8("새로 생성할 폴더이름을 입력해주세요."), name));
+    QCOMPARE(own, (QStringList{"확인", "취소"}));
+    mirvanel::test::AnswerNextModal([&](QWidget* w) {
+      qt = ButtonTexts(w);
+      static_cast<QDialog*>(w)->reject();
+    });
+    QInputDialog::getText(nullptr, QString::fromUtf8("자바스트립트 최대메모리 지정"), QString::fromUtf8("최대메모리는? (byte)"));
+    QCOMPARE(qt, (QStringList{"확인", "취소"}));
   }
 
   void messageBoxes_data() {
