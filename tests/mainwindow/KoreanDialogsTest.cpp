@@ -17,6 +17,7 @@
 #include "client/main/ApplicationSetup.h"
 #include "client/widgets/BrowseForFolder.h"
 #include "client/widgets/InputQueryEx.h"
+#include "plugin/media/windows/PromptSeam.h"
 #include "tests/media/ModalAnswer.h"
 #include "tests/support/WidgetArtifacts.h"
 
@@ -117,6 +118,32 @@ private slots:
     });
     QInputDialog::getText(nullptr, QString::fromUtf8("자바스트립트 최대메모리 지정"), QString::fromUtf8("최대메모리는? (byte)"));
     QCOMPARE(qt, (QStringList{"확인", "취소"}));
+  }
+
+  // The media plug-in's prompts run in the program's application: Qt's
+  // standard buttons and dialogs in Korean there too, and a title kept whole.
+  void mediaPluginPrompts() {
+    mirvanel::fennimo::QtPrompts prompts;
+    QStringList buttons, saveButtons;
+    QString title;
+    mirvanel::test::AnswerNextModal([&](QWidget* w) {
+      auto* box = qobject_cast<QMessageBox*>(w);
+      QVERIFY(box);
+      for (QAbstractButton* b : box->buttons()) buttons << b->text();
+      title = box->windowTitle();
+      box->button(QMessageBox::Yes)->click();
+    });
+    QVERIFY(prompts.Confirm(nullptr, QString::fromUtf8("동영상을 받을까요?")));
+    std::sort(buttons.begin(), buttons.end());
+    QCOMPARE(buttons, (QStringList{"아니요(&N)", "예(&Y)"}));
+    QCOMPARE(title, QString::fromUtf8("미르바넬(mirvanel)"));
+    mirvanel::test::AnswerNextModal([&](QWidget* w) {
+      QVERIFY(qobject_cast<QFileDialog*>(w));
+      saveButtons = ButtonTexts(w);
+      static_cast<QDialog*>(w)->reject();
+    });
+    QVERIFY(prompts.ChooseSaveFile(nullptr, QDir::tempPath(), "a.wmv", "*.wmv").isEmpty());
+    QCOMPARE(saveButtons, (QStringList{"저장(&S)", "취소"}));
   }
 
   void messageBoxes_data() {
