@@ -152,9 +152,24 @@ void FileListModel::Sort(int key, bool descending) {
   AddWaitingRows();
   std::vector<int> order(rows_.size());
   std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-    return Compare(rows_[static_cast<size_t>(a)], rows_[static_cast<size_t>(b)], key, descending) < 0;
-  });
+  if (key == kSortSize || key == kSortDate) {
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+      return Compare(rows_[static_cast<size_t>(a)], rows_[static_cast<size_t>(b)], key, descending) < 0;
+    });
+  } else {
+    // Texts compare as Compare does, lower-cased once per row rather than
+    // once per comparison.
+    std::vector<std::string> texts(rows_.size());
+    for (size_t i = 0; i < rows_.size(); ++i) {
+      const std::string& name = rows_[i].file.filename;
+      texts[i] = LowerCase(key == kSortExtension ? Extension(name) : name);
+    }
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+      const std::string& ta = texts[static_cast<size_t>(a)];
+      const std::string& tb = texts[static_cast<size_t>(b)];
+      return descending ? tb < ta : ta < tb;
+    });
+  }
   emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
   std::vector<FileListRow> rows;
   std::vector<int> icons;

@@ -1,12 +1,8 @@
 #include "client/widgets/FileIconIndex.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QHash>
-#include <QIcon>
 #include <QMimeDatabase>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QStringList>
 
 #include "platform/shell/ShellIconCache.h"
@@ -70,10 +66,7 @@ struct KindCache {
 };
 
 KindCache& Cache() {
-  static KindCache* cache = [] {
-    UseIconThemeWhenNoneNamed();
-    return new KindCache;  // lives as long as the program, like the icons it indexes
-  }();
+  static KindCache* cache = new KindCache;  // lives as long as the program, like the icons it indexes
   return *cache;
 }
 
@@ -100,26 +93,5 @@ int GetFileIconIndex(const std::string& path, std::uint32_t attributes) {
 }
 
 std::uint64_t FileIconLookupCount() { return Cache().lookups; }
-
-void UseIconThemeWhenNoneNamed() {
-  static bool decided = false;
-  if (decided) return;
-  decided = true;
-  const QString named = QIcon::themeName();
-  if (!named.isEmpty() && named != QLatin1String("hicolor")) return;
-  QStringList paths = QIcon::themeSearchPaths();
-  for (const QString& dir :
-       QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"), QStandardPaths::LocateDirectory))
-    if (!paths.contains(QDir::cleanPath(dir)) && !paths.contains(dir)) paths << QDir::cleanPath(dir);
-  QIcon::setThemeSearchPaths(paths);
-  for (const char* theme : {"Adwaita", "breeze", "oxygen", "gnome"}) {
-    for (const QString& dir : paths) {
-      if (QFileInfo::exists(dir + QLatin1Char('/') + QLatin1String(theme) + QStringLiteral("/index.theme"))) {
-        QIcon::setThemeName(QString::fromLatin1(theme));
-        return;
-      }
-    }
-  }
-}
 
 }  // namespace mirvanel

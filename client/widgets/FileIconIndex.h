@@ -21,9 +21,4 @@ int GetFileIconIndex(const std::string& path, std::uint32_t attributes);
 // database and the icon theme (cache misses) since the program started.
 std::uint64_t FileIconLookupCount();
 
-// Without an icon theme named by the desktop (a bare X server, the offscreen
-// platform) every file would get the same icon: use an installed freedesktop
-// theme then. Safe to call more than once; the first call decides.
-void UseIconThemeWhenNoneNamed();
-
 }  // namespace mirvanel

@@ -14,8 +14,6 @@ using namespace mirvanel;
 class FileIconTest : public QObject {
   Q_OBJECT
 private slots:
-  void initTestCase() { UseIconThemeWhenNoneNamed(); }
-
   // Names that share a last extension but not a type (.tar.gz, README*,
   // case-sensitive globs) still get their own type's icon.
   void sameAnswersAsALookupPerName() {
