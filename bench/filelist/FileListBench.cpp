@@ -1,6 +1,6 @@
 // The stored-file list of the real main window (offscreen) at 10,000 and
-// 100,000 rows: showing a folder, sorting it and searching it in each view
-// style, each beside a plain SQLite read of the same rows, and the memory per
+// 100,000 rows: showing a folder, sorting it, searching it and switching to
+// each view style, each beside a plain SQLite read of the same rows, and the memory per
 // listed row above the idle window; then 1,000 stored files added one by one,
 // the way the end of each upload adds them, to a folder of 100,000 rows and
 // to an empty folder.
@@ -160,6 +160,16 @@ public:
     return Now() - t0;
   }
 
+  // From one view style to another with the folder shown.
+  double Switch(const View& from, const View& to) {
+    window_.Command(from.command)->trigger();
+    Settle();
+    const double t0 = Now();
+    window_.Command(to.command)->trigger();
+    Settle();
+    return Now() - t0;
+  }
+
   double Sort(int column) {
     const double t0 = Now();
     emit window_.FileList()->ReportView()->header()->sectionClicked(column);
@@ -205,13 +215,25 @@ public:
     const std::string id = Id(path);
     const double readList = Best([&] { return SqliteList(id); });
     const double readSearch = Best([&] { return SqliteSearch(); });
+    const View* previous = nullptr;
     for (const View& view : kViews) {
       if (!only_.empty() && only_ != view.name) continue;
+      if (previous) {
+        window_.FolderTree()->setCurrentItem(test::Node(window_, QString::fromUtf8(path)));
+        Settle();
+        Line("switch", view.name, rows, Best([&] { return Switch(*previous, view); }), readList);
+      }
       window_.Command(view.command)->trigger();
       Settle();
+      previous = &view;
       Line("show", view.name, rows, Best([&] { return Show(path); }), readList);
       Line("sort", view.name, rows, Best([&] { return Sort(0); }), readList);
       Line("search", view.name, rows, Best([&] { return Search(); }), readSearch);
+    }
+    if (only_.empty()) {  // and round to the first style
+      window_.FolderTree()->setCurrentItem(test::Node(window_, QString::fromUtf8(path)));
+      Settle();
+      Line("switch", kViews[0].name, rows, Best([&] { return Switch(kViews[3], kViews[0]); }), readList);
     }
     Show(path);
   }
