@@ -7,14 +7,13 @@
 #include <zip.h>
 
 #include <algorithm>
-#include <memory>
 #include <cerrno>
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <vector>
 
 #include "common/TimeHelpers.h"
-#include "platform/Folders.h"
 #include "platform/TextCodec.h"
 #include "plugin/javascript/util/FileCopy.h"
 #include "plugin/javascript/util/TargetFolder.h"
