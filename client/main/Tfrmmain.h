@@ -79,8 +79,6 @@ struct TPreviewJob {
 class Tfrmmain : public QMainWindow {
   Q_OBJECT
 public:
-  static constexpr const char* kAppTitle = "미르바넬(mirvanel)";
-
   enum class ListMode : std::uint8_t { Folder = 0, Seed = 1, Search = 2 };
 
   // Runs the creation steps: settings, catalogue, plug-in manager, recent list,
