@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -315,6 +316,9 @@ private:
   void ShowRows(ListMode mode, std::vector<FileListRow> rows);
   void SetSearchColumn(bool shown);
   void FitFirstColumn();
+  void SortFiles();
+  int ListColumnWidth(std::span<const FileListRow> rows) const;
+  void StoredRowsAppended(int first, int last);
   void ApplySavedSort();
   void filesColumnClick(int column);
   void N19Click();  // a sort order item
