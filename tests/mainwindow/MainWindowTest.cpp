@@ -11,6 +11,7 @@
 #include "client/dialogs/MessageBoxes.h"
 #include "client/main/InfoBarText.h"
 #include "client/main/Tfrmmain.h"
+#include "client/widgets/DesktopOpener.h"
 #include "client/widgets/TTrayIcon.h"
 #include "client/widgets/Tballoon.h"
 #include "client/widgets/TzAPIBalloon.h"
@@ -20,6 +21,7 @@
 #include <atomic>
 #include <thread>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTextEdit>
 #include "client/dialogs/Tfrmtrans.h"
 #include "tests/transfer/TestJob.h"
@@ -437,6 +439,44 @@ private slots:
     QCOMPARE(RecordingPlugin::callsAfterRelease.load(), 0);
     RecordingPlugin::windowClosed = false;
     QFile::remove(file);
+  }
+
+  // The outside pages go to xdg-open, never waited for; its failure comes
+  // back as a box once it has ended.
+  void outsidePageThatCannotOpen_data() {
+    QTest::addColumn<QString>("script");  // empty: no xdg-open at all
+    QTest::addColumn<bool>("box");
+    QTest::newRow("handler fails") << "exit 3" << true;
+    QTest::newRow("no xdg-open") << "" << true;
+    QTest::newRow("handler opens it") << "exit 0" << false;
+  }
+  void outsidePageThatCannotOpen() {
+    QFETCH(QString, script);
+    QFETCH(bool, box);
+    QTemporaryDir bin;
+    if (!script.isEmpty()) {
+      QFile fake(bin.filePath("xdg-open"));
+      QVERIFY(fake.open(QIODevice::WriteOnly));
+      fake.write(("#!/bin/sh\necho \"$1\" > \"$0.opened\"\n" + script + "\n").toUtf8());
+      fake.close();
+      QVERIFY(fake.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", bin.path().toUtf8());
+    Tfrmmain window;
+    window.show();
+    window.findChild<QAction*>("TBItem34")->trigger();  // "프로그램 FAQ"
+    qputenv("PATH", oldPath);
+    if (!script.isEmpty()) QTRY_VERIFY(QFile::exists(bin.filePath("xdg-open.opened")));
+    if (box) {
+      QTRY_COMPARE(boxes_.size(), 1u);
+      QCOMPARE(boxes_[0].kind, MessageBoxes::Kind::Error);
+      QCOMPARE(boxes_[0].text, QString::fromUtf8(mirvanel::DesktopOpener::kCannotOpenText));
+    } else {
+      QTest::qWait(300);  // past the handler's end
+      QCOMPARE(boxes_.size(), 0u);
+    }
+    window.CloseWithoutQuestions();
   }
 
   void secondStartWaitsForModalDialogs() {
