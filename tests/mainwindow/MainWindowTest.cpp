@@ -9,7 +9,9 @@
 #include <QtTest>
 
 #include "client/dialogs/MessageBoxes.h"
+#include "client/dialogs/Tfrmuploadlist.h"
 #include "client/main/InfoBarText.h"
+#include "client/main/TOnceInstance.h"
 #include "client/main/Tfrmmain.h"
 #include "client/widgets/DesktopOpener.h"
 #include "client/widgets/TTrayIcon.h"
@@ -22,6 +24,7 @@
 #include <thread>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QTextEdit>
 #include "client/dialogs/Tfrmtrans.h"
 #include "tests/transfer/TestJob.h"
@@ -477,6 +480,42 @@ private slots:
       QCOMPARE(boxes_.size(), 0u);
     }
     window.CloseWithoutQuestions();
+  }
+
+  // Failures that once left an empty dialog or only a line on standard
+  // error: each shows its box with the reason.
+  void failuresShowTheirBox_data() {
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("lead");
+    QTest::newRow("upload list unreadable") << "uploadlist" << "업로드 리스트 파일을 읽을 수 없습니다.";
+    QTest::newRow("no single-instance socket") << "once" << "다른 실행을 받을 준비를 하지 못했습니다 (";
+  }
+  void failuresShowTheirBox() {
+    QFETCH(QString, what);
+    QFETCH(QString, lead);
+    QTemporaryDir dir;
+    if (what == "uploadlist") {
+      mirvanel::Tfrmuploadlist list;
+      QVERIFY(!list.LoadList(QFile::encodeName(dir.filePath("없는 목록.txt")).toStdString()));
+      QCOMPARE(list.List()->topLevelItemCount(), 0);
+    } else {
+      // A folder name longer than a socket address can hold.
+      const QString runtime = dir.filePath(QString(120, QChar('r')));
+      QVERIFY(QDir().mkpath(runtime));
+      const QByteArray old = qgetenv("XDG_RUNTIME_DIR");
+      qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+      {
+        mirvanel::TOnceInstance once({});
+        qputenv("XDG_RUNTIME_DIR", old);
+        QCOMPARE(once.role(), mirvanel::TOnceInstance::Role::First);
+        QVERIFY(!once.ListenError().isEmpty());
+        once.ReportListenError(nullptr);
+      }
+    }
+    QCOMPARE(boxes_.size(), 1u);
+    QCOMPARE(boxes_[0].kind, MessageBoxes::Kind::Error);
+    QVERIFY2(boxes_[0].text.startsWith(lead), qPrintable(boxes_[0].text));
+    QVERIFY2(boxes_[0].text.size() > lead.size() + 4, qPrintable(boxes_[0].text));  // and the reason
   }
 
   void secondStartWaitsForModalDialogs() {
