@@ -316,18 +316,27 @@ private slots:
     auto* dialog = window.findChild<mirvanel::Tfrmtrans*>();
     QVERIFY(dialog);
     bool sawClose = false;
-    if (errors) {
-      // The dialog stays open: read it and close it as the user does.
-      QTimer::singleShot(0, this, [&] {
-        QTRY_COMPARE(dialog->Button1()->text(), QString("닫기"));
-        QVERIFY(dialog->isVisible());
-        QVERIFY(dialog->Log()->toPlainText().contains("첫 오류"));
-        QVERIFY(!window.SingleJob());
-        sawClose = true;
-        mirvanel::test::SaveWidgetPicture(dialog, "singlejob-errors");
-        dialog->Button1()->click();
-      });
-    }
+    // The dialog stays open with errors: read it and close it as the user does.
+    QTimer reader;
+    connect(&reader, &QTimer::timeout, this, [&] {
+      if (sawClose || !dialog->isVisible()) return;
+      sawClose = true;
+      QCOMPARE(dialog->Button1()->text(), QString("닫기"));
+      QVERIFY(dialog->Log()->toPlainText().contains("첫 오류"));
+      QVERIFY(!window.SingleJob());
+      mirvanel::test::SaveWidgetPicture(dialog, "singlejob-errors");
+      dialog->Button1()->click();
+    });
+    reader.start(20);
+    // A job over at once never shows its dialog.
+    struct Shows : QObject {
+      int count = 0;
+      bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Show) ++count;
+        return false;
+      }
+    } shows;
+    dialog->installEventFilter(&shows);
     auto job = std::make_unique<mirvanel::test::TestJob>([errors](mirvanel::test::TestJob& j) {
       j.Record().SetTotal(2);
       for (int i = 0; i < errors; ++i) {
@@ -338,6 +347,7 @@ private slots:
     QVERIFY(window.RunSingleJob(std::move(job)));  // returns when the dialog closes
     QVERIFY(!dialog->isVisible());
     QCOMPARE(sawClose, errors != 0);
+    QCOMPARE(shows.count, errors != 0 ? 1 : 0);
     QVERIFY(!window.SingleJob());
     window.CloseWithoutQuestions();
   }
