@@ -3,21 +3,17 @@
 // loopback blog, a job that ends within milliseconds; the window must still
 // take the next key, Ctrl+F opening the search box. Run by
 // x_window_test.sh, which starts the server; elsewhere it is skipped.
-#include <QAction>
 #include <QApplication>
-#include <QComboBox>
 #include <QFile>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
 
-#include "client/login/Tfrmlogin.h"
 #include "client/main/Tfrmmain.h"
 #include "client/widgets/Tadvlistview2.h"
+#include "tests/support/WindowLogin.h"
 #include "tests/support/WindowTestHome.h"
 #include "tools/testblog/TestBlog.h"
 
@@ -53,16 +49,7 @@ private slots:
     Tfrmmain window;
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    QTimer::singleShot(0, &window, [&] {
-      auto* login = window.findChild<mirvanel::Tfrmlogin*>();
-      QVERIFY(login);
-      login->findChild<QComboBox*>("ComboBox2")->setEditText(QString::fromStdString(blog.Url("/")));
-      login->findChild<QLineEdit*>("Edit3")->setText("127.0.0.1/login");
-      login->findChild<QLineEdit*>("Edit1")->setText("user");
-      login->findChild<QLineEdit*>("Edit2")->setText("password");
-      login->findChild<QPushButton*>("BitBtn1")->click();
-    });
-    window.findChild<QAction*>("TBItem3")->trigger();
+    mirvanel::test::LogInThroughDialog(window, blog.Url("/"));
     QTRY_VERIFY_WITH_TIMEOUT(!window.FolderCallRunning() && window.FolderTree()->topLevelItemCount() > 0, 10000);
     window.FolderTree()->setCurrentItem(window.FolderTree()->topLevelItem(0));
     window.UploadLocalSelection({QFile::encodeName(path)});

@@ -17,6 +17,7 @@
 #include "client/widgets/TTrayIcon.h"
 #include "client/widgets/Tballoon.h"
 #include "client/widgets/TzAPIBalloon.h"
+#include "tests/support/EventCounter.h"
 #include "tests/support/WidgetArtifacts.h"
 #include "tests/support/WindowTestHome.h"
 #include "tests/widgets/FakeTrayBackend.h"
@@ -329,14 +330,7 @@ private slots:
     });
     reader.start(20);
     // A job over at once never shows its dialog.
-    struct Shows : QObject {
-      int count = 0;
-      bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Show) ++count;
-        return false;
-      }
-    } shows;
-    dialog->installEventFilter(&shows);
+    mirvanel::test::EventCounter shows(dialog, QEvent::Show);
     auto job = std::make_unique<mirvanel::test::TestJob>([errors](mirvanel::test::TestJob& j) {
       j.Record().SetTotal(2);
       for (int i = 0; i < errors; ++i) {

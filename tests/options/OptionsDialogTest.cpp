@@ -33,6 +33,7 @@
 #include "client/transfer/BgrColor.h"
 #include "engine/TPluginManager.h"
 #include "engine/TSimpleConfig.h"
+#include "tests/support/EventCounter.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WidgetArtifacts.h"
 
@@ -380,14 +381,7 @@ private slots:
     QTRY_COMPARE_WITH_TIMEOUT(list->topLevelItem(list->topLevelItemCount() - 1)->text(1), QString("plug_hang.so"), 10000);
 
     // Waiting on the hanging one: paints come and a click selects.
-    struct Paints : QObject {
-      int count = 0;
-      bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint) ++count;
-        return false;
-      }
-    } paints;
-    list->viewport()->installEventFilter(&paints);
+    test::EventCounter paints(list->viewport(), QEvent::Paint);
     list->viewport()->update();
     QTRY_VERIFY(paints.count > 0);
     QVERIFY(dialog.PluginPageReading());

@@ -2,11 +2,7 @@
 // blog has confirmed keeps its catalogue row, so after a restart the rows
 // are the blog's index posts. The blog holds the queue in the category
 // call that follows a confirmed index post.
-#include <QAction>
-#include <QComboBox>
 #include <QDir>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
@@ -16,9 +12,9 @@
 #include <thread>
 
 #include "client/dialogs/MessageBoxes.h"
-#include "client/login/Tfrmlogin.h"
 #include "client/main/Tfrmmain.h"
 #include "engine/Ttistory.h"
+#include "tests/support/WindowLogin.h"
 #include "tests/support/WindowTestHome.h"
 #include "tools/testblog/TestBlog.h"
 
@@ -27,23 +23,6 @@ using mirvanel::Tfrmmain;
 using mirvanel::testblog::BlogState;
 using mirvanel::testblog::TestBlog;
 using mirvanel::testblog::XmlRpcValue;
-
-namespace {
-
-void LogIn(Tfrmmain& window, TestBlog& blog) {
-  QTimer::singleShot(0, &window, [&] {
-    auto* login = window.findChild<mirvanel::Tfrmlogin*>();
-    QVERIFY(login);
-    login->findChild<QComboBox*>("ComboBox2")->setEditText(QString::fromStdString(blog.Url("/")));
-    login->findChild<QLineEdit*>("Edit3")->setText("127.0.0.1/login");
-    login->findChild<QLineEdit*>("Edit1")->setText("user");
-    login->findChild<QLineEdit*>("Edit2")->setText("password");
-    login->findChild<QPushButton*>("BitBtn1")->click();
-  });
-  window.findChild<QAction*>("TBItem3")->trigger();  // returns once the dialog closed
-}
-
-}  // namespace
 
 class CloseDuringQueueTest : public QObject {
   Q_OBJECT
@@ -80,7 +59,7 @@ private slots:
     {
       Tfrmmain window;
       window.show();
-      LogIn(window, blog);
+      mirvanel::test::LogInThroughDialog(window, blog.Url("/"));
       QVERIFY(window.Account());
       loginId = window.Account()->LoginId();
       QTRY_VERIFY_WITH_TIMEOUT(!window.FolderCallRunning() && window.FolderTree()->topLevelItemCount() > 0, 10000);
