@@ -9,6 +9,10 @@ for tool in Xvfb xvfb-run openbox xdotool xprop; do
 done
 timeout 30 xvfb-run -a true >/dev/null 2>&1 || { echo "SKIP: the X server does not start here"; exit 77; }
 export QT_QPA_PLATFORM=xcb
+# On a real X server D-Bus and the platform's own plug-ins (unloaded before
+# exit) keep allocations no suppression can name; our code's leaks are
+# checked by the same paths in the offscreen tests.
+[ -n "${ASAN_OPTIONS:-}" ] && export ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0"
 timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   openbox >/dev/null 2>&1 &
   wm=$!
