@@ -6,17 +6,20 @@
 #include <QMessageBox>
 
 #include "client/dialogs/MessageBoxes.h"
+#include "client/main/ApplicationSetup.h"
 #include "client/main/TOnceInstance.h"
 #include "client/main/TerminationSignals.h"
 #include "client/main/Tfrmmain.h"
 #include "engine/ESqliteError.h"
+#include "platform/qt/ProgramTitle.h"
+#include "platform/widgets/MessageBoxTitle.h"
 
 int main(int argc, char** argv) {
   // The embedded browser shares the GUI's graphics contexts; set before the application exists.
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
-  QApplication::setApplicationName("mirvanel");
-  QApplication::setApplicationDisplayName(QString::fromUtf8(mirvanel::Tfrmmain::kAppTitle));
+  if (!mirvanel::SetUpApplication())
+    std::fprintf(stderr, "mirvanel: Qt's Korean translations not found; standard dialogs stay in English\n");
 
   // Arguments as bytes: a seed path is a file name, whatever its encoding.
   QList<QByteArray> arguments;
@@ -33,7 +36,8 @@ int main(int argc, char** argv) {
   try {
     window = std::make_unique<mirvanel::Tfrmmain>();
   } catch (const mirvanel::ESqliteError& e) {
-    QMessageBox::critical(nullptr, QApplication::applicationDisplayName(), QString::fromUtf8(e.what()));
+    mirvanel::ShowMessageBox(nullptr, QMessageBox::Critical, QString::fromUtf8(mirvanel::kProgramTitle),
+                             QString::fromUtf8(e.what()));
     return 1;
   }
   if (!arguments.isEmpty()) window->SetFirstArgument(arguments.first());

@@ -19,6 +19,7 @@
 #include "platform/shell/ShellClipboard.h"
 #include "platform/shell/ShellFileNames.h"
 #include "platform/shell/ShellIconCache.h"
+#include "platform/qt/ProgramTitle.h"
 
 namespace mirvanel {
 
@@ -53,7 +54,7 @@ void ShowShellError(QWidget* parent, const QString& text) {
     qWarning("%s", qPrintable(text));
     return;
   }
-  auto* box = new QMessageBox(QMessageBox::Warning, QGuiApplication::applicationDisplayName(), text,
+  auto* box = new QMessageBox(QMessageBox::Warning, QString::fromUtf8(kProgramTitle), text,
                               QMessageBox::Ok, parent);
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setModal(false);
@@ -342,7 +343,7 @@ bool TShellBrowser::StartTransfer(FileTransfer::Mode mode, const std::vector<std
     QStringList names;
     for (auto& c : clashes) names << Text(NS::BaseName(c));
     replace = AskReplace ? AskReplace(names)
-                         : QMessageBox::question(ErrorParent, QGuiApplication::applicationDisplayName(),
+                         : QMessageBox::question(ErrorParent, QString::fromUtf8(kProgramTitle),
                                                  "이미 있는 항목을 바꾸시겠습니까?\n" + names.join('\n')) ==
                                QMessageBox::Yes;
     if (!replace) {

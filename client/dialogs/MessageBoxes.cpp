@@ -1,7 +1,10 @@
 #include "client/dialogs/MessageBoxes.h"
 
-#include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
+
+#include "platform/qt/ProgramTitle.h"
+#include "platform/widgets/MessageBoxTitle.h"
 
 namespace mirvanel {
 
@@ -28,22 +31,24 @@ bool MessageBoxes::Question(QWidget* parent, const QString& text, bool defaultYe
 
 bool MessageBoxes::Show(QWidget* parent, Kind kind, const QString& text, bool defaultYes) {
   if (const auto& responder = CurrentResponder()) return responder(kind, text);
-  const QString title = QApplication::applicationDisplayName();
-  switch (kind) {
-    case Kind::Error:
-      QMessageBox::critical(parent, title, text);
-      return false;
-    case Kind::Information:
-      QMessageBox::information(parent, title, text);
-      return false;
-    case Kind::Warning:
-      QMessageBox::warning(parent, title, text);
-      return false;
-    case Kind::Question:
-      return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No,
-                                   defaultYes ? QMessageBox::Yes : QMessageBox::No) == QMessageBox::Yes;
+  static constexpr QMessageBox::Icon kIcons[] = {QMessageBox::Critical, QMessageBox::Information,
+                                                 QMessageBox::Question, QMessageBox::Warning};
+  QMessageBox box(kIcons[static_cast<int>(kind)], QString::fromUtf8(kProgramTitle), text, QMessageBox::NoButton,
+                  parent);
+  if (kind != Kind::Question) {
+    box.addButton(QString::fromUtf8("확인"), QMessageBox::AcceptRole);
+    KeepTitleWhole(&box);
+    box.exec();
+    return false;
   }
-  return false;
+  QPushButton* yes = box.addButton(QString::fromUtf8("예"), QMessageBox::YesRole);
+  QPushButton* no = box.addButton(QString::fromUtf8("아니오"), QMessageBox::NoRole);
+  box.setDefaultButton(defaultYes ? yes : no);
+  // Closing the box answers No.
+  box.setEscapeButton(no);
+  KeepTitleWhole(&box);
+  box.exec();
+  return box.clickedButton() == yes;
 }
 
 }  // namespace mirvanel

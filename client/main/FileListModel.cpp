@@ -27,6 +27,8 @@ std::string Extension(const std::string& name) {
   return dot == std::string::npos ? std::string() : name.substr(dot);
 }
 
+constexpr int kAppendPeriodMs = 200;
+
 template <class T>
 int Order(const T& a, const T& b) {
   return a < b ? -1 : (b < a ? 1 : 0);
@@ -34,9 +36,14 @@ int Order(const T& a, const T& b) {
 
 }  // namespace
 
-FileListModel::FileListModel(QObject* parent) : QAbstractTableModel(parent) {}
+FileListModel::FileListModel(QObject* parent) : QAbstractTableModel(parent) {
+  waitTimer_.setSingleShot(true);
+  connect(&waitTimer_, &QTimer::timeout, this, &FileListModel::AddWaitingRows);
+}
 
 void FileListModel::SetRows(std::vector<FileListRow> rows, bool searchColumn) {
+  waiting_.clear();  // a refill reads them from the catalogue with the rest
+  waitTimer_.stop();
   beginResetModel();
   rows_ = std::move(rows);
   icons_.assign(rows_.size(), -1);
@@ -50,6 +57,7 @@ const FileListRow* FileListModel::Row(int row) const {
 }
 
 int FileListModel::Append(FileListRow row) {
+  AddWaitingRows();
   const int at = Count();
   beginInsertRows({}, at, at);
   rows_.push_back(std::move(row));
@@ -58,7 +66,48 @@ int FileListModel::Append(FileListRow row) {
   return at;
 }
 
+void FileListModel::AppendSoon(FileListRow row) {
+  waiting_.push_back(std::move(row));
+  if (waitTimer_.isActive()) return;
+  // The first row after a quiet spell shows at once; the ones that follow it
+  // closely wait for the period to end.
+  if (!sinceAdded_.isValid() || sinceAdded_.elapsed() >= kAppendPeriodMs) {
+    AddWaitingRows();
+    return;
+  }
+  waitTimer_.start(static_cast<int>(std::max<qint64>(0, kAppendPeriodMs - sinceAdded_.elapsed())));
+}
+
+void FileListModel::AddWaitingRows() {
+  waitTimer_.stop();
+  if (waiting_.empty()) return;
+  sinceAdded_.start();
+  const int first = Count();
+  const int last = first + static_cast<int>(waiting_.size()) - 1;
+  beginInsertRows({}, first, last);
+  for (FileListRow& row : waiting_) rows_.push_back(std::move(row));
+  icons_.resize(rows_.size(), -1);
+  waiting_.clear();
+  endInsertRows();
+  emit RowsAppended(first, last);
+}
+
+std::size_t FileListModel::LongestName(std::span<const FileListRow> rows, const std::string** name) {
+  std::size_t longest = 0;
+  for (const FileListRow& row : rows) {
+    std::size_t letters = 0;
+    for (const char c : row.file.filename)
+      if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++letters;
+    if (letters > longest) {
+      longest = letters;
+      if (name) *name = &row.file.filename;
+    }
+  }
+  return longest;
+}
+
 void FileListModel::Remove(int row) {
+  AddWaitingRows();
   if (row < 0 || row >= Count()) return;
   beginRemoveRows({}, row, row);
   rows_.erase(rows_.begin() + row);
@@ -67,6 +116,7 @@ void FileListModel::Remove(int row) {
 }
 
 void FileListModel::Replace(int row, const Tfilerec& file) {
+  AddWaitingRows();
   if (row < 0 || row >= Count()) return;
   rows_[static_cast<size_t>(row)].file = file;
   icons_[static_cast<size_t>(row)] = -1;
@@ -99,11 +149,27 @@ int FileListModel::Compare(const FileListRow& a, const FileListRow& b, int key, 
 }
 
 void FileListModel::Sort(int key, bool descending) {
+  AddWaitingRows();
   std::vector<int> order(rows_.size());
   std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-    return Compare(rows_[static_cast<size_t>(a)], rows_[static_cast<size_t>(b)], key, descending) < 0;
-  });
+  if (key == kSortSize || key == kSortDate) {
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+      return Compare(rows_[static_cast<size_t>(a)], rows_[static_cast<size_t>(b)], key, descending) < 0;
+    });
+  } else {
+    // Texts compare as Compare does, lower-cased once per row rather than
+    // once per comparison.
+    std::vector<std::string> texts(rows_.size());
+    for (size_t i = 0; i < rows_.size(); ++i) {
+      const std::string& name = rows_[i].file.filename;
+      texts[i] = LowerCase(key == kSortExtension ? Extension(name) : name);
+    }
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+      const std::string& ta = texts[static_cast<size_t>(a)];
+      const std::string& tb = texts[static_cast<size_t>(b)];
+      return descending ? tb < ta : ta < tb;
+    });
+  }
   emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
   std::vector<FileListRow> rows;
   std::vector<int> icons;

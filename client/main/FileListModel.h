@@ -5,10 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include <QAbstractTableModel>
+#include <QElapsedTimer>
 #include <QString>
+#include <QTimer>
 
 #include "client/main/FileListRow.h"
 
@@ -29,6 +32,13 @@ public:
   int Count() const { return static_cast<int>(rows_.size()); }
   // Appends one row at the end; its number.
   int Append(FileListRow row);
+  // Appends a row soon: rows that come in quick succession (the end of each
+  // upload of a queue) reach the views together, so a long list is laid out
+  // again a few times a second rather than once per row. Any other change
+  // adds them first; a refill drops them.
+  void AppendSoon(FileListRow row);
+  void AddWaitingRows();
+  int WaitingRows() const { return static_cast<int>(waiting_.size()); }
   void Remove(int row);
   // A renamed file: the row's record replaced, its texts redrawn.
   void Replace(int row, const Tfilerec& file);
@@ -42,6 +52,8 @@ public:
   static QString SizeText(std::int64_t size, int style);
   static QString SeparatedSize(std::int64_t size);
   static QString DateText(double date);
+  // The most characters of a name among rows, and that name.
+  static std::size_t LongestName(std::span<const FileListRow> rows, const std::string** name);
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -53,9 +65,16 @@ public:
   QMimeData* mimeData(const QModelIndexList& indexes) const override;
   Qt::DropActions supportedDragActions() const override;
 
+signals:
+  // Rows first..last were appended by AppendSoon.
+  void RowsAppended(int first, int last);
+
 private:
   std::vector<FileListRow> rows_;
   mutable std::vector<int> icons_;  // icon index per row, -1 until first drawn
+  std::vector<FileListRow> waiting_;
+  QTimer waitTimer_;
+  QElapsedTimer sinceAdded_;
   bool searchColumn_ = false;
   int sizeStyle_ = 0;
 };

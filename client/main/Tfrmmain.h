@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -80,8 +81,6 @@ struct TPreviewJob {
 class Tfrmmain : public QMainWindow {
   Q_OBJECT
 public:
-  static constexpr const char* kAppTitle = "미르바넬(mirvanel)";
-
   enum class ListMode : std::uint8_t { Folder = 0, Seed = 1, Search = 2 };
 
   // Runs the creation steps: settings, catalogue, plug-in manager, recent list,
@@ -319,6 +318,9 @@ private:
   void ShowRows(ListMode mode, std::vector<FileListRow> rows);
   void SetSearchColumn(bool shown);
   void FitFirstColumn();
+  void SortFiles();
+  int ListColumnWidth(std::span<const FileListRow> rows) const;
+  void StoredRowsAppended(int first, int last);
   void ApplySavedSort();
   void filesColumnClick(int column);
   void N19Click();  // a sort order item

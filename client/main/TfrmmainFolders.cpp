@@ -53,6 +53,12 @@ int NodeLevel(const QTreeWidgetItem* node) {
   return level;
 }
 
+// Wide enough for a whole date in the list's font: fonts here are wider
+// than the one the fixed width was chosen for.
+int DateColumnWidth(const QFontMetrics& fm) {
+  return std::max(kDateWidth, fm.horizontalAdvance(FileListModel::DateText(46000.99)) + 16);
+}
+
 void AddNodes(QTreeWidgetItem* item, const StoredFolderNode& node, const QIcon& icon) {
   item->setText(0, QString::fromStdString(node.text));
   item->setIcon(0, icon);
@@ -74,8 +80,11 @@ void Tfrmmain::BuildFileList() {
   QHeaderView* header = files_->ReportView()->header();
   header->setStretchLastSection(false);
   header->setSectionsClickable(true);
-  header->setSortIndicatorShown(false);
+  header->setSortIndicatorShown(true);
+  header->resizeSection(1, kSizeWidth);
+  header->resizeSection(2, DateColumnWidth(header->fontMetrics()));
   connect(header, &QHeaderView::sectionClicked, this, &Tfrmmain::filesColumnClick);
+  connect(fileModel_, &FileListModel::RowsAppended, this, &Tfrmmain::StoredRowsAppended);
   SetSearchColumn(false);
   for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(files_->ReportView()),
                                   static_cast<QAbstractItemView*>(files_->IconView())}) {
@@ -212,9 +221,11 @@ void Tfrmmain::ShowRows(ListMode mode, std::vector<FileListRow> rows) {
   // Widths the user gave survive the refill.
   QHeaderView* header = files_->ReportView()->header();
   const int sizeWidth = header->count() > 1 ? header->sectionSize(1) : kSizeWidth;
-  const int dateWidth = header->count() > 2 ? header->sectionSize(2) : kDateWidth;
+  const int dateWidth = header->count() > 2 ? header->sectionSize(2) : DateColumnWidth(header->fontMetrics());
   if (fileModel_->SearchColumn()) folderColumnWidth_ = header->sectionSize(3);
   fileModel_->SetSizeStyle(settings_.c_viewfilesize);
+  const int listWidth = ListColumnWidth(rows);
+  if (listWidth > 0) files_->SetListColumnWidth(listWidth);
   fileModel_->SetRows(std::move(rows), mode == ListMode::Search);
   header->resizeSection(1, sizeWidth);
   header->resizeSection(2, dateWidth);
@@ -223,12 +234,25 @@ void Tfrmmain::ShowRows(ListMode mode, std::vector<FileListRow> rows) {
   UpdateFileCommands();
 }
 
+// The width of the list style's columns: "g" wide per character of the
+// longest name plus room for the icon, and never narrower than that name
+// itself (Korean letters are wider than "g"). 0 when there are no rows.
+int Tfrmmain::ListColumnWidth(std::span<const FileListRow> rows) const {
+  const std::string* name = nullptr;
+  const std::size_t letters = FileListModel::LongestName(rows, &name);
+  if (!name) return 0;
+  const QFontMetrics fm = files_->IconView()->fontMetrics();
+  return std::max(fm.horizontalAdvance(QLatin1Char('g')) * static_cast<int>(letters),
+                  fm.horizontalAdvance(QString::fromStdString(*name))) +
+         40;
+}
+
 void Tfrmmain::SetSearchColumn(bool shown) {
   QHeaderView* header = files_->ReportView()->header();
   header->setSectionResizeMode(QHeaderView::Interactive);
   if (header->count() < 3) return;
   if (header->sectionSize(1) <= 0) header->resizeSection(1, kSizeWidth);
-  if (header->sectionSize(2) <= 0) header->resizeSection(2, kDateWidth);
+  if (header->sectionSize(2) <= 0) header->resizeSection(2, DateColumnWidth(header->fontMetrics()));
   if (shown && header->count() > 3) header->resizeSection(3, folderColumnWidth_);
   FitFirstColumn();
 }
@@ -240,14 +264,20 @@ void Tfrmmain::ApplySavedSort() {
   const int key = settings_.c_SortColumn;
   sortKey_ = key >= 0 && key <= 3 ? key : 0;
   sortDescending_[sortKey_] = settings_.c_SortColumnorder;
+  SortFiles();
+}
+
+void Tfrmmain::SortFiles() {
   fileModel_->Sort(sortKey_, sortDescending_[sortKey_]);
+  files_->ReportView()->header()->setSortIndicator(
+      sortKey_, sortDescending_[sortKey_] ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 void Tfrmmain::filesColumnClick(int column) {
   if (column < 0 || column > 3) return;
   sortKey_ = column;
   sortDescending_[column] = !sortDescending_[column];
-  fileModel_->Sort(sortKey_, sortDescending_[column]);
+  SortFiles();
 }
 
 void Tfrmmain::N19Click() {
@@ -259,7 +289,7 @@ void Tfrmmain::N19Click() {
   sortDescending_[key] = !sortDescending_[key];
   settings_.c_SortColumn = key;
   settings_.c_SortColumnorder = sortDescending_[key];
-  fileModel_->Sort(key, sortDescending_[key]);
+  SortFiles();
 }
 
 void Tfrmmain::ShowSeedList(Tseedread* seed) {

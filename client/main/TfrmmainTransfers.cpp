@@ -259,8 +259,16 @@ void Tfrmmain::FileUploaded(Tupload& job, const TtransrecData& record) {
   const TtistoryAccount now = tistory_->Account();
   if (job.Account().apiurl != now.apiurl || job.Account().userid != now.userid) return;
   if (listMode_ != ListMode::Folder || SelectedCategoryId() != job.CategoryId()) return;
-  const int row = fileModel_->Append(FileListRow{*stored, {}, -1});
-  files_->CurrentView()->scrollTo(fileModel_->index(row, 0));
+  fileModel_->AppendSoon(FileListRow{*stored, {}, -1});
+}
+
+// Once per batch of stored files, not per file: each scroll lays the whole
+// list out again.
+void Tfrmmain::StoredRowsAppended(int first, int last) {
+  const int width = ListColumnWidth(std::span(fileModel_->Rows()).subspan(static_cast<std::size_t>(first),
+                                                                          static_cast<std::size_t>(last - first + 1)));
+  if (width > files_->ListColumnWidth()) files_->SetListColumnWidth(width);
+  files_->CurrentView()->scrollTo(fileModel_->index(last, 0));
 }
 
 // --- Downloads ---

@@ -6,6 +6,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QMenu>
 #include <QTimer>
 #include <QTreeView>
@@ -75,6 +77,12 @@ Tframetrans::Tframetrans(TSimpleConfig& settings, QWidget* parent)
   refreshtimer_->setInterval(1000);
   connect(refreshtimer_, &QTimer::timeout, this, &Tframetrans::Refresh);
   refreshtimer_->start();
+  logTimer_ = new QTimer(this);
+  logTimer_->setSingleShot(true);
+  connect(logTimer_, &QTimer::timeout, this, &Tframetrans::AddWaitingLog);
+  connect(header, &QHeaderView::sectionResized, this, [this](int section) {
+    if (section != kColName) FitNameColumn();
+  });
 
   pmtrans_ = new QMenu(this);
   pmtrans_->setObjectName("pmtrans");
@@ -163,6 +171,7 @@ bool Tframetrans::CanClose() const {
 }
 
 void Tframetrans::RemoveTransfer(std::uint64_t rowId) {
+  AddWaitingLog();  // its lines name its job, which may go now
   TransferModel::Row* row = model_->FindById(rowId);
   if (!row) return;
   Ttransbase* job = row->job;
@@ -173,6 +182,7 @@ void Tframetrans::RemoveTransfer(std::uint64_t rowId) {
 }
 
 void Tframetrans::DropFreedRows() {
+  AddWaitingLog();
   for (const Ttransbase* freed : jobs_.Reap())
     if (TransferModel::Row* row = model_->FindByJob(freed)) model_->RemoveRow(row->id);
 }
@@ -204,6 +214,7 @@ void Tframetrans::PlayNotice(const char* file) {
 }
 
 void Tframetrans::TransferDone(const TransferEnd& end) {
+  AddWaitingLog();  // the end shows with every line before it
   const QString suffix = end.fileCount > 1 ? QStringLiteral(" 외 총%1개").arg(end.fileCount) : QString();
   const QString text = QStringLiteral("\"%1\" %2").arg(end.fileName, suffix);
   if (end.cancelled) {
@@ -222,8 +233,27 @@ void Tframetrans::TransferDone(const TransferEnd& end) {
 
 void Tframetrans::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  FitNameColumn();
   // Log rows wrap to the new width.
   vsttrans_->doItemsLayout();
+}
+
+void Tframetrans::FitNameColumn() {
+  QHeaderView* header = vsttrans_->header();
+  QStyleOptionHeader caption;
+  caption.initFrom(header);
+  caption.text = model_->headerData(kColName, Qt::Horizontal, Qt::DisplayRole).toString();
+  caption.sortIndicator = QStyleOptionHeader::SortDown;
+  caption.fontMetrics = QFontMetrics(header->font());
+  // The header styles pad sections by 4 pixels a side.
+  const int least = header->style()->sizeFromContents(QStyle::CT_HeaderSection, &caption, QSize(), header).width() + 8;
+  int others = 0;
+  for (int i = 0; i < header->count(); ++i)
+    if (i != kColName && !header->isSectionHidden(i)) others += header->sectionSize(i);
+  const bool roomy = vsttrans_->viewport()->width() - others >= least;
+  const QHeaderView::ResizeMode mode = roomy ? QHeaderView::Stretch : QHeaderView::Interactive;
+  if (header->sectionResizeMode(kColName) != mode) header->setSectionResizeMode(kColName, mode);
+  if (!roomy && header->sectionSize(kColName) < least) header->resizeSection(kColName, least);
 }
 
 void Tframetrans::SetHeaderStyle(int style) {

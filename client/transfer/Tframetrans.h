@@ -11,7 +11,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include <QElapsedTimer>
 #include <QStringList>
 #include <QWidget>
 
@@ -50,6 +52,9 @@ public:
     std::int32_t errorCount;
   };
 
+  // Log lines reach the tree at most this often.
+  static constexpr int kLogPeriodMs = 100;
+
   explicit Tframetrans(TSimpleConfig& settings, QWidget* parent = nullptr);
   // Cancels every job and takes their last messages until their threads
   // end (an upload the blog confirmed still gets its catalogue row), then
@@ -69,8 +74,12 @@ public:
   int CountRunning(const std::string& kind) const;
   // False while an upload that keeps a storage post runs.
   bool CanClose() const;
-  // A log line under the job's row; dropped when the job has no row.
+  // A log line under the job's row; dropped when the job has no row. Lines
+  // that follow each other closely reach the tree together, a few times a
+  // second, so a busy queue does not lay out and paint the tree per line.
   void AddLog(const Ttransbase* job, const QString& text, std::uint8_t kind);
+  // The lines still waiting, now.
+  void AddWaitingLog();
   // The end of a job, on the GUI thread once its thread's work is over.
   void TransferDone(const TransferEnd& end);
   // 0 thick buttons, 1 flat buttons, 2 plates, 3 the desktop's style.
@@ -115,6 +124,9 @@ private:
   // Drops the row and lets the job list free or cancel its job.
   void RemoveTransfer(std::uint64_t rowId);
   void DropFreedRows();
+  // The name column keeps room for its caption and sort arrow; when the
+  // tree is too narrow, the tree scrolls instead.
+  void FitNameColumn();
   void Notify(const QString& title, const QString& text, int icon);
   void PlayNotice(const char* file);
   QAction* AddAction(const char* name, const QString& caption, void (Tframetrans::*slot)());
@@ -127,6 +139,14 @@ private:
   TransferModel* model_;
   TransferProgressDelegate* delegate_;
   QTimer* refreshtimer_;
+  struct WaitingLine {
+    const Ttransbase* job;
+    QString text;
+    std::uint8_t kind;
+  };
+  std::vector<WaitingLine> waitingLog_;
+  QTimer* logTimer_;
+  QElapsedTimer sinceLog_;
   QMenu* pmtrans_;
   BalloonFunction balloon_;
   SoundFunction sound_;

@@ -82,6 +82,7 @@ void Tframetrans::N4Click() {
 }
 
 void Tframetrans::N6Click() {
+  AddWaitingLog();
   const TransferModel::Row* row = FocusedTransfer(false);
   if (!row) return;
   QString log;

@@ -1,7 +1,10 @@
 // The jobs' messages to the transfer view. The sending job waits in its
 // message until the handler returns, so its record is read safely here.
+#include <algorithm>
+
 #include <QApplication>
 #include <QFile>
+#include <QTimer>
 #include <QTreeView>
 
 #include "client/dialogs/MessageBoxes.h"
@@ -14,13 +17,40 @@
 namespace mirvanel {
 
 void Tframetrans::AddLog(const Ttransbase* job, const QString& text, std::uint8_t kind) {
-  TransferModel::Row* row = model_->FindByJob(job);
-  if (!row) return;
-  model_->AddLine(row, text, kind);
-  const QModelIndex parent = model_->RowIndex(row);
-  // A log line reads across the whole row.
-  vsttrans_->setFirstColumnSpanned(static_cast<int>(row->log.size()) - 1, parent, true);
-  if (settings_.c_tranexpandlog.load()) vsttrans_->expand(parent);
+  waitingLog_.push_back({job, text, kind});
+  if (logTimer_->isActive()) return;
+  // The first line after a quiet spell shows at once, the ones close behind
+  // it when the period ends.
+  if (!sinceLog_.isValid() || sinceLog_.elapsed() >= kLogPeriodMs) {
+    AddWaitingLog();
+    return;
+  }
+  logTimer_->start(static_cast<int>(std::max<qint64>(0, kLogPeriodMs - sinceLog_.elapsed())));
+}
+
+void Tframetrans::AddWaitingLog() {
+  logTimer_->stop();
+  if (waitingLog_.empty()) return;
+  sinceLog_.start();
+  std::vector<WaitingLine> lines;
+  lines.swap(waitingLog_);
+  // One insertion per run of lines of one job.
+  for (std::size_t first = 0; first < lines.size();) {
+    std::size_t end = first + 1;
+    while (end < lines.size() && lines[end].job == lines[first].job) ++end;
+    TransferModel::Row* row = model_->FindByJob(lines[first].job);
+    if (row) {
+      std::vector<TTransLogLine> run;
+      for (std::size_t i = first; i < end; ++i) run.push_back({lines[i].text, lines[i].kind});
+      const int from = static_cast<int>(row->log.size());
+      model_->AddLines(row, std::move(run));
+      const QModelIndex parent = model_->RowIndex(row);
+      // A log line reads across the whole row.
+      for (int i = from; i < static_cast<int>(row->log.size()); ++i) vsttrans_->setFirstColumnSpanned(i, parent, true);
+      if (settings_.c_tranexpandlog.load()) vsttrans_->expand(parent);
+    }
+    first = end;
+  }
 }
 
 int Tframetrans::AskFileExists(const QString& path) {

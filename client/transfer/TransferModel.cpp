@@ -78,8 +78,13 @@ QVariant TransferModel::data(const QModelIndex& index, int role) const {
     }
   }
   switch (role) {
-    case Qt::DisplayRole:
-      return TransferCellText(row->job->Record().Snapshot(), index.column());
+    case Qt::DisplayRole: {
+      const TtransrecData record = row->job->Record().Snapshot();
+      // A failed or ended transfer moves nothing: no speed, no time left.
+      if ((index.column() == kColSpeed || index.column() == kColRemaining) && (record.error || row->job->Finished()))
+        return QString();
+      return TransferCellText(record, index.column());
+    }
     case Qt::ToolTipRole:
       return TransferHint(row->job->Record().Snapshot());
     case Qt::DecorationRole:
@@ -135,12 +140,14 @@ QModelIndex TransferModel::RowIndex(const Row* row) const {
   return position < 0 ? QModelIndex() : createIndex(position, 0, nullptr);
 }
 
-void TransferModel::AddLine(Row* row, const QString& text, std::uint8_t kind) {
+void TransferModel::AddLine(Row* row, const QString& text, std::uint8_t kind) { AddLines(row, {{text, kind}}); }
+
+void TransferModel::AddLines(Row* row, std::vector<TTransLogLine> lines) {
   const QModelIndex parent = RowIndex(row);
-  if (!parent.isValid()) return;
+  if (!parent.isValid() || lines.empty()) return;
   const int position = static_cast<int>(row->log.size());
-  beginInsertRows(parent, position, position);
-  row->log.push_back({text, kind});
+  beginInsertRows(parent, position, position + static_cast<int>(lines.size()) - 1);
+  for (TTransLogLine& line : lines) row->log.push_back(std::move(line));
   endInsertRows();
 }
 

@@ -51,6 +51,8 @@ public:
   const std::vector<std::unique_ptr<Row>>& Rows() const { return rows_; }
 
   void AddLine(Row* row, const QString& text, std::uint8_t kind);
+  // Several lines in one insertion.
+  void AddLines(Row* row, std::vector<TTransLogLine> lines);
 
 private:
   int Position(const Row* row) const;

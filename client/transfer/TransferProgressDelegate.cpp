@@ -71,9 +71,16 @@ QSize TransferProgressDelegate::sizeHint(const QStyleOptionViewItem& option, con
   if (!index.parent().isValid() || index.column() != kColName) return size;
   // A log row is as high as its wrapped text, plus 5 pixels.
   const int width = std::max(40, view_->viewport()->width() - 2 * view_->indentation() - 8);
-  const QRect text = option.fontMetrics.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap,
-                                                      index.data(Qt::DisplayRole).toString());
-  size.setHeight(text.height() + 5);
+  if (width != heightsWidth_) {
+    heights_.clear();
+    heightsWidth_ = width;
+  }
+  const QString text = index.data(Qt::DisplayRole).toString();
+  auto known = heights_.constFind(text);
+  if (known == heights_.constEnd())
+    known = heights_.insert(
+        text, option.fontMetrics.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, text).height() + 5);
+  size.setHeight(*known);
   return size;
 }
 

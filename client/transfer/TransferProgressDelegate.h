@@ -2,6 +2,7 @@
 // the wrapped height of its log rows.
 #pragma once
 
+#include <QHash>
 #include <QStyledItemDelegate>
 
 #include "engine/TSimpleConfig.h"
@@ -28,6 +29,10 @@ protected:
 private:
   const TSimpleConfig& settings_;
   QTreeView* view_;
+  // Wrapped heights of log texts at one width: a log line never changes, so
+  // a new line does not measure the old ones again.
+  mutable QHash<QString, int> heights_;
+  mutable int heightsWidth_ = -1;
 };
 
 }  // namespace mirvanel

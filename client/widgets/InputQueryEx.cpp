@@ -45,11 +45,12 @@ bool InputQueryEx(const QString& caption, const QString& prompt, QString& value,
   edit->selectAll();
 
   const int buttonTop = edit->geometry().bottom() + 1 + 15;
-  auto* ok = new QPushButton("OK", &form);
+  // Korean like every other button of the program.
+  auto* ok = new QPushButton(QStringLiteral("확인"), &form);
   ok->setObjectName("OK");
   ok->setDefault(true);
   ok->setGeometry(dx(38), buttonTop, dx(50), dy(14));
-  auto* cancel = new QPushButton("Cancel", &form);
+  auto* cancel = new QPushButton(QStringLiteral("취소"), &form);
   cancel->setObjectName("Cancel");
   cancel->setGeometry(dx(92), buttonTop, dx(50), dy(14));
   QObject::connect(ok, &QPushButton::clicked, &form, &QDialog::accept);

@@ -1,9 +1,13 @@
 #include "client/widgets/Tadvlistview2.h"
 
+#include <algorithm>
+
 #include <QEvent>
 #include <QMetaMethod>
 #include <QMouseEvent>
 #include <QStackedLayout>
+
+#include "client/widgets/FileItemDelegate.h"
 
 namespace mirvanel {
 
@@ -11,12 +15,14 @@ namespace {
 
 constexpr int kLargeIcon = 32;
 constexpr int kSmallIcon = 16;
+constexpr int kListWidth = 150;       // a list column before the first fill
+constexpr int kSmallIconWidth = 200;  // small icons: at most this wide, names cut
 
 }  // namespace
 
 Tadvlistview2::Tadvlistview2(QWidget* parent)
     : QWidget(parent), stack_(new QStackedLayout(this)), report_(new QTreeView(this)), icons_(new QListView(this)),
-      hint_(new Tmyhintwindow(this)) {
+      hint_(new Tmyhintwindow(this)), itemDelegate_(new FileItemDelegate(this)) {
   stack_->setContentsMargins(0, 0, 0, 0);
   report_->setObjectName("report");
   report_->setRootIsDecorated(false);
@@ -27,6 +33,8 @@ Tadvlistview2::Tadvlistview2(QWidget* parent)
   icons_->setObjectName("icons");
   icons_->setMovement(QListView::Static);
   icons_->setResizeMode(QListView::Adjust);
+  icons_->setUniformItemSizes(true);
+  icons_->setItemDelegate(itemDelegate_);
   for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(report_), static_cast<QAbstractItemView*>(icons_)}) {
     view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -62,6 +70,8 @@ void Tadvlistview2::SetViewStyle(TViewStyle style) {
     icons_->setViewMode(QListView::IconMode);
     icons_->setIconSize(QSize(kLargeIcon, kLargeIcon));
     icons_->setWordWrap(true);
+    icons_->setFlow(QListView::LeftToRight);  // rows of icons, also after the list style's columns
+    icons_->setWrapping(true);
   } else {
     icons_->setViewMode(QListView::ListMode);
     icons_->setIconSize(QSize(kSmallIcon, kSmallIcon));
@@ -72,7 +82,31 @@ void Tadvlistview2::SetViewStyle(TViewStyle style) {
   }
   icons_->setMovement(QListView::Static);
   icons_->setResizeMode(QListView::Adjust);
+  ApplyItemSize();
   stack_->setCurrentWidget(icons_);
+}
+
+void Tadvlistview2::SetListColumnWidth(int width) {
+  if (width == listWidth_) return;
+  listWidth_ = width;
+  if (style_ == TViewStyle::vsList || style_ == TViewStyle::vsSmallIcon) ApplyItemSize();
+}
+
+void Tadvlistview2::ApplyItemSize() {
+  const QFontMetrics fm(icons_->font());
+  QSize size;
+  if (style_ == TViewStyle::vsIcon) {
+    const int width = std::max(kLargeIcon * 3, fm.horizontalAdvance(QStringLiteral("가나다라마바")) + 12);
+    size = QSize(width, 3 + kLargeIcon + 3 + 2 * fm.lineSpacing() + 4);
+  } else {
+    const int height = std::max(kSmallIcon, fm.height()) + 4;
+    const int width = listWidth_ > 0 ? listWidth_ : kListWidth;
+    size = QSize(style_ == TViewStyle::vsSmallIcon ? std::min(width, kSmallIconWidth) : width, height);
+  }
+  itemDelegate_->SetLarge(style_ == TViewStyle::vsIcon);
+  itemDelegate_->SetItemSize(size);
+  // The grid is what the layout steps by; a new one lays the items out again.
+  icons_->setGridSize(size);
 }
 
 QAbstractItemView* Tadvlistview2::CurrentView() const {

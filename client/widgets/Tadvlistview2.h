@@ -16,6 +16,8 @@ class QStackedLayout;
 
 namespace mirvanel {
 
+class FileItemDelegate;
+
 enum class TViewStyle { vsIcon, vsSmallIcon, vsList, vsReport };
 
 class Tadvlistview2 : public QWidget {
@@ -32,6 +34,9 @@ public:
   void SetViewStyle(TViewStyle style);
   // The view that shows the current style: the report view or the icon view.
   QAbstractItemView* CurrentView() const;
+  // The width of the list style's columns (every item's width there).
+  void SetListColumnWidth(int width);
+  int ListColumnWidth() const { return listWidth_; }
   QTreeView* ReportView() const { return report_; }
   QListView* IconView() const { return icons_; }
 
@@ -49,11 +54,15 @@ protected:
 private:
   void Watch(QAbstractItemView* view);
   void MouseMovedOver(QAbstractItemView* view, const QPoint& pos);
+  // Every item of the icon view gets one size, so a layout never asks the items.
+  void ApplyItemSize();
 
   QStackedLayout* stack_;
   QTreeView* report_;
   QListView* icons_;
   Tmyhintwindow* hint_;
+  FileItemDelegate* itemDelegate_;
+  int listWidth_ = 0;
   TViewStyle style_ = TViewStyle::vsReport;
 };
 

@@ -11,12 +11,13 @@
 
 #include "client/widgets/TextLimit.h"
 #include "client/widgets/TzBalloonWindow.h"
+#include "platform/qt/ProgramTitle.h"
 
 namespace mirvanel {
 
 TzAPIBalloon::TzAPIBalloon(QObject* owner) : QObject(owner), window_(std::make_unique<TzBalloonWindow>()) {
   backGroundColor_ = QApplication::palette().color(QPalette::ToolTipBase);
-  title_ = QApplication::applicationDisplayName();
+  title_ = QString::fromUtf8(kProgramTitle);
   font_ = QApplication::font();
   font_.setPointSize(kFontPointSize);
   timer_.setParent(this);

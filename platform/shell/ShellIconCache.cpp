@@ -5,6 +5,9 @@
 #include <QPainter>
 #include <QStyle>
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 #include "platform/shell/ShellNamespace.h"
 
@@ -20,6 +23,24 @@ QMimeType MimeOf(const ShellId& id, const ShellItemInfo& info) {
 }
 
 }  // namespace
+
+ShellIconCache::ShellIconCache() {
+  const QString named = QIcon::themeName();
+  if (!named.isEmpty() && named != QLatin1String("hicolor")) return;
+  QStringList paths = QIcon::themeSearchPaths();
+  for (const QString& dir : QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
+                                                      QStandardPaths::LocateDirectory))
+    if (!paths.contains(QDir::cleanPath(dir))) paths << QDir::cleanPath(dir);
+  QIcon::setThemeSearchPaths(paths);
+  for (const char* theme : {"Adwaita", "breeze", "oxygen", "gnome"}) {
+    for (const QString& dir : paths) {
+      if (QFileInfo::exists(dir + QLatin1Char('/') + QLatin1String(theme) + QStringLiteral("/index.theme"))) {
+        QIcon::setThemeName(QString::fromLatin1(theme));
+        return;
+      }
+    }
+  }
+}
 
 ShellIconCache& ShellIconCache::instance() {
   static ShellIconCache cache;

@@ -1,6 +1,9 @@
 // Icons and type names of namespace items. An icon gets an index the first
 // time its kind is seen and keeps it for the life of the process, so views can
-// store plain indexes as the item images. GUI thread only.
+// store plain indexes as the item images. Without an icon theme named by the
+// desktop (a bare X server, the offscreen platform) every file would get the
+// same icon, so the cache then uses an installed freedesktop theme, chosen
+// before its first icon. GUI thread only.
 #pragma once
 
 #include <QHash>
@@ -29,6 +32,7 @@ public:
   QString typeName(const ShellId& id);
 
 private:
+  ShellIconCache();
   int indexFor(const QString& key, const QIcon& icon);
   int mimeIconIndex(const QMimeType& mime);
 

@@ -36,6 +36,11 @@ timeout 240 xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   done
   if [ $shown = no ]; then echo "FAIL: no main window within 30 s"; cat "$out"; kill $run 2>/dev/null; exit 1; fi
   echo "main window shown"
+  # The title as the window manager gets it: the caption once, with nothing appended.
+  window=$(timeout 10 xwininfo -root -tree | grep "Power by BlogAPI" | head -1 | awk "{print \$1}")
+  title=$(timeout 10 xprop -id "$window" _NET_WM_NAME)
+  if echo "$title" | grep -Eq "= \"[^\"]*\(Power by BlogAPI\) - [0-9]+\.[0-9]+\.[0-9]+\.[0-9]+\"\$"; then echo "title: $title"
+  else echo "FAIL: window title $title"; kill $run 2>/dev/null; exit 1; fi
   sleep 1
   timeout 30 "$grab" "$artifacts/demo-run.png" || echo "note: no screen picture"
   # A second start only raises the running copy and ends at once.

@@ -55,6 +55,9 @@ private slots:
   void hintAndColumns();
   void paintsRowsAndLog();
   void emptyView();
+  void endedRowsMoveNothing();
+  void narrowViewKeepsTheNameCaption();
+  void burstOfLogLinesArrivesTogether();
   void menuEnablingAndCommands();
   void endNotices_data();
   void endNotices();
@@ -121,7 +124,7 @@ void TransferViewTest::paintsRowsAndLog() {
   TransferModel* model = frame.Model();
   const QModelIndex uploadRow = model->index(0, 0);
   QVERIFY(frame.Tree()->isExpanded(uploadRow));  // the log opens by default
-  QCOMPARE(model->rowCount(uploadRow), 2);
+  QTRY_COMPARE(model->rowCount(uploadRow), 2);
   QCOMPARE(model->index(1, 0, uploadRow).data().toString().left(9), QStringLiteral("\"바다.jpg\" "));
   QCOMPARE(model->index(1, 1, uploadRow).data().toString(), QString());
   QCOMPARE(model->index(1, 0, uploadRow).data(Qt::BackgroundRole).value<QColor>(), QColor(0xF6, 0xD8, 0xDC));
@@ -164,6 +167,75 @@ void TransferViewTest::emptyView() {
   QVERIFY(Item(frame, "N2")->isEnabled());
   frame.N2Click();
   QCOMPARE(frame.Model()->rowCount(), 0);
+}
+
+// A failed transfer and an ended one show no speed and no time left; one
+// that runs shows both.
+void TransferViewTest::endedRowsMoveNothing() {
+  TSimpleConfig settings;
+  Tframetrans frame(settings);
+  TtransrecData failed = Record(3, 2, "/a/큰파일.zip", 50000000, 20000000, 2304);
+  failed.error = true;
+  auto* failedJob = frame.AddTransfer(std::make_unique<FakeJob>(JobKind::Upload, false));
+  failedJob->Record().Update([&](TtransrecData& d) { d = failed; });
+  failedJob->Start();
+  AddJob(frame, JobKind::Download, Record(1, 1, "/a/b.bin", 5000000, 1000000, 100));  // not started: runs
+  auto* ended = AddJob(frame, JobKind::Download, Record(1, 1, "/a/c.bin", 5000000, 1000000, 100), true);
+  ended->Join();
+  TransferModel* model = frame.Model();
+  const auto texts = [&](int row) {
+    return QStringList{model->index(row, kColSpeed).data().toString(), model->index(row, kColRemaining).data().toString()};
+  };
+  QCOMPARE(texts(0), (QStringList{"", ""}));
+  QCOMPARE(texts(1), (QStringList{"100 kb/초", "40초"}));
+  QCOMPARE(texts(2), (QStringList{"", ""}));
+  QCOMPARE(model->index(0, kColDone).data().toString(), QStringLiteral("20,000,000 (19.1 M)"));
+}
+
+// At 640 pixels the name column keeps its caption and sort arrow whole while
+// the number columns keep their widths; a wide view gives the name the rest.
+void TransferViewTest::narrowViewKeepsTheNameCaption() {
+  TSimpleConfig settings;
+  Tframetrans frame(settings);
+  AddJob(frame, JobKind::Upload, Record(1, 1, "/a/사진.jpg", 1000, 10, 1));
+  QHeaderView* header = frame.Tree()->header();
+  header->setSortIndicator(kColName, Qt::AscendingOrder);
+  const int caption = header->fontMetrics().horizontalAdvance(QStringLiteral("파일이름"));
+  for (int width : {640, 1280}) {
+    frame.resize(width, 200);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    QTest::qWait(20);
+    QVERIFY2(header->sectionSize(kColName) >= caption + 16, qPrintable(QString::number(header->sectionSize(kColName))));
+    const int widths[] = {130, 130, 120, 100, 100};
+    for (int i = 1; i < kTransferColumns; ++i) QCOMPARE(header->sectionSize(i), widths[i - 1]);
+    if (width == 640) test::SaveWidgetPicture(&frame, QStringLiteral("queue_Tframetrans_640"));
+  }
+  QCOMPARE(header->sectionResizeMode(kColName), QHeaderView::Stretch);
+  QVERIFY(header->sectionSize(kColName) > 1280 - 700);
+}
+
+// Many log lines in a row reach the tree in a few batches, not one by one,
+// and every line arrives in order.
+void TransferViewTest::burstOfLogLinesArrivesTogether() {
+  TSimpleConfig settings;
+  Tframetrans frame(settings);
+  auto* job = AddJob(frame, JobKind::Upload, Record(1, 1, "/a/a.bin", 10, 1, 0));
+  frame.show();
+  int inserts = 0;
+  connect(frame.Model(), &QAbstractItemModel::rowsInserted, this, [&](const QModelIndex& parent) {
+    if (parent.isValid()) ++inserts;
+  });
+  for (int i = 0; i < 200; ++i) frame.AddLog(job, QStringLiteral("\"%1.bin\" 업로드완료").arg(i), TTransLogLine::Done);
+  const QModelIndex row = frame.Model()->index(0, 0);
+  QTRY_COMPARE(frame.Model()->rowCount(row), 200);
+  QVERIFY2(inserts <= 3, qPrintable(QString::number(inserts)));
+  QCOMPARE(frame.Model()->index(199, 0, row).data().toString(), QStringLiteral("\"199.bin\" 업로드완료"));
+  // Copying the log takes the lines still waiting with it.
+  frame.AddLog(job, QStringLiteral("마지막"), TTransLogLine::Plain);
+  frame.AddLog(job, QStringLiteral("정말 마지막"), TTransLogLine::Plain);
+  frame.AddWaitingLog();
+  QCOMPARE(frame.Model()->rowCount(row), 202);
 }
 
 void TransferViewTest::menuEnablingAndCommands() {

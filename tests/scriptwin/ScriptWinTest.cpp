@@ -10,6 +10,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -30,6 +31,7 @@
 #include "plugin/javascript/window/Tfrmselect.h"
 #include "tests/media/ModalAnswer.h"
 #include "tests/scriptwin/ScriptWinSupport.h"
+#include "tests/support/WidgetArtifacts.h"
 
 using namespace mirvanel;
 using mirvanel::test::ModalQueue;
@@ -65,6 +67,38 @@ void Choose(QWidget* w, const QString& name) {
   QVERIFY(edit);
   edit->setText(name);
   QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+}
+
+// A right click in the editor at a 0-based line and column, as the window
+// system delivers it: the button press, then the context-menu event.
+void RightClick(Tframeedit* frame, int line, int column) {
+  QsciScintilla* e = frame->SynEdit1();
+  const long pos = e->positionFromLineIndex(line, column);
+  const QPoint p(int(e->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, pos)),
+                 int(e->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, pos)) + 2);
+  QTest::mousePress(e->viewport(), Qt::RightButton, {}, p);
+  QContextMenuEvent menu(QContextMenuEvent::Mouse, p, e->viewport()->mapToGlobal(p));
+  QApplication::sendEvent(e->viewport(), &menu);
+  QTest::mouseRelease(e->viewport(), Qt::RightButton, {}, p);
+}
+
+QAction* MenuItem(QMenu* menu, const QString& text) {
+  for (QAction* a : menu->actions())
+    if (a->text() == text) return a;
+  return nullptr;
+}
+
+// The open pop-up menu's item path, e.g. {"북마크 하기", "북마크 3"}.
+QAction* PopupItem(const QStringList& path) {
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  QAction* item = nullptr;
+  for (const QString& text : path) {
+    if (!menu) return nullptr;
+    item = MenuItem(menu, text);
+    if (!item) return nullptr;
+    menu = item->menu();
+  }
+  return item;
 }
 
 }  // namespace
@@ -417,6 +451,74 @@ private slots:
     QVERIFY(frm.isVisible());
     frm.close();
     QTRY_VERIFY(!frm.isVisible());
+  }
+
+  void editorMenuActsWhereTheRightClickLands() {
+    ScriptWindow w;
+    test::WriteFile(w.user + "/lib.js", "var a = 1;\n");
+    std::string main = w.user + "/main.js";
+    test::WriteFile(main,
+                    "// main\n/*include \"lib.js\"*/\nvar x = 1;\nvar y = 2;\n\nplug_zentrava = {\n  name : '예제',\n"
+                    "  description : '포함 파일을 씁니다.',\n  init: function (jsblog) {\n    document.writeln(a);\n  },\n};\n");
+    auto& frm = w.Open();
+    frm.setWindowTitle(QString::fromUtf8("자바스크립트 플러그인 (1.1.0.0)"));  // as the plug-in's command shows it
+    QVERIFY(frm.OpenFile(main));
+    Tframeedit* frame = frm.CurrentFrame();
+    frame->SetCaret(4, 1);
+    auto* insertPanel = frm.findChild<QLabel*>("Panel4");
+    QVERIFY(insertPanel);
+    QTRY_COMPARE(insertPanel->text(), QString::fromUtf8("삽입"));
+
+    // On the include line: the caret moves there and the window's editor menu
+    // opens (not the editor component's own), offering that file.
+    RightClick(frame, 1, 5);
+    QCOMPARE(frame->CaretLine(), 2);
+    QTRY_VERIFY(frm.EditorMenu()->isVisible());
+    QCOMPARE(QApplication::activePopupWidget(), frm.EditorMenu());
+    QStringList texts;
+    for (QAction* a : frm.EditorMenu()->actions())
+      if (!a->isSeparator()) texts << a->text();
+    QCOMPARE(texts, (QStringList{"실행 취소", "다시 실행", "찾기", "다음 찾기", "바꾸기", "북마크 하기", "북마크로 가기",
+                                 "lib.js 파일열기"}));
+    QAction* open = PopupItem({"lib.js 파일열기"});
+    QVERIFY(open && open->isEnabled());
+    QCOMPARE(PopupItem({"북마크로 가기"})->menu()->actions().size(), 10);
+    test::SaveScreenPicture({&frm, frm.EditorMenu()}, "scripts-menu");
+    frm.EditorMenu()->hide();
+    open->trigger();
+    QCOMPARE(frm.TabCount(), 2);
+    QCOMPARE(frm.CurrentFrame()->FileName().toStdString(), w.user + "/lib.js");
+
+    // Elsewhere the item is there but off, with its own caption.
+    frm.findChild<QTabWidget*>("PageControl1")->setCurrentIndex(0);
+    frame = frm.CurrentFrame();
+    RightClick(frame, 2, 2);
+    QTRY_VERIFY(frm.EditorMenu()->isVisible());
+    QCOMPARE(frame->CaretLine(), 3);
+    QAction* off = PopupItem({"현재 커서의 파일열기"});
+    QVERIFY(off && !off->isEnabled());
+
+    // Bookmark 3 set on line 3 through the menu, then gone to from line 1.
+    QAction* set = PopupItem({"북마크 하기", "북마크 3"});
+    QVERIFY(set);
+    frm.EditorMenu()->hide();
+    set->trigger();
+    QCOMPARE(frame->BookmarkLine(3), 3);
+    RightClick(frame, 0, 0);
+    QTRY_VERIFY(frm.EditorMenu()->isVisible());
+    QCOMPARE(frame->CaretLine(), 1);
+    QAction* go = PopupItem({"북마크로 가기", "북마크 3"});
+    QVERIFY(go);
+    frm.EditorMenu()->hide();
+    go->trigger();
+    QCOMPARE(frame->CaretLine(), 3);
+    QCOMPARE(frame->CaretColumn(), 3);
+
+    // The status words.
+    frame->SynEdit1()->insert("x");
+    QTRY_COMPARE(frm.findChild<QLabel*>("Panel3")->text(), QString::fromUtf8("수정됨"));
+    frame->SynEdit1()->setOverwriteMode(true);
+    QTRY_COMPARE(insertPanel->text(), QString::fromUtf8("겹쳐쓰기"));
   }
 
   void outputPaneKeepsTheLastLines() {

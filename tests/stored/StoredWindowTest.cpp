@@ -13,6 +13,7 @@
 #include "engine/TSimpleConfig.h"
 #include "engine/Tseedread.h"
 #include "engine/Ttistory.h"
+#include "client/widgets/FileItemDelegate.h"
 #include "client/widgets/Tadvlistview2.h"
 #include "tests/stored/StoredWindowSupport.h"
 #include "tests/support/WidgetArtifacts.h"
@@ -202,6 +203,93 @@ private slots:
     emit pmfolders->aboutToShow();
     for (const char* name : {"N7", "N14", "N23", "N25", "N8", "N18"})
       QVERIFY2(window->Command(name)->isEnabled(), name);
+    window->CloseWithoutQuestions();
+  }
+
+  // How the four styles lay the rows out as a user sees them: the list
+  // style's columns as wide as the longest name, large icons in rows with at
+  // most two lines of name, the whole date in the details view at the
+  // window's default size and wide, the sorted column's arrow.
+  void listStylesLayOut() {
+    testblog::TestBlog blog;
+    blog.WithState([](testblog::BlogState& s) { s.AddCategory("짧은"); });
+    QVERIFY(blog.Start());
+    auto window = std::make_unique<Tfrmmain>(nullptr, std::make_unique<test::FakeTrayBackend>());
+    window->show();  // at the default size
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    TSimpleConfig::Instance().c_SortColumn = 2;  // by date, descending
+    TSimpleConfig::Instance().c_SortColumnorder = true;
+    QVERIFY(LogIn(*window, blog));
+    Ttistory& account = *window->Account();
+    const std::string longName = "아주 긴 한국어 이름이 두 줄을 넘어가도록 길게 지은 여름 휴가 사진 묶음 파일입니다.zip";
+    QVERIFY(account.AddFileRow(account.ApiUrl(), account.UserId(), File(longName, 10, "0", "1")));
+    for (int i = 0; i < 30; ++i)
+      QVERIFY(account.AddFileRow(account.ApiUrl(), account.UserId(),
+                                 File(QStringLiteral("f%1.txt").arg(i).toStdString(), 10 + i, "0", std::to_string(100 + i))));
+    const std::string shortsId = Node(*window, "짧은")->data(0, Qt::UserRole).toString().toStdString();
+    QVERIFY(account.AddFileRow(account.ApiUrl(), account.UserId(), File("ab.txt", 1, shortsId, "2")));
+    window->FolderTree()->setCurrentItem(Node(*window, "짧은"));
+    window->FolderTree()->setCurrentItem(Node(*window, ""));
+    QCOMPARE(window->FileCount(), 31);
+    Tadvlistview2* list = window->FileList();
+    const auto rowOf = [&](const std::string& name) {
+      for (int i = 0; i < window->FileCount(); ++i)
+        if (window->RowAt(i)->file.filename == name) return i;
+      return -1;
+    };
+
+    // Details: the arrow on the saved sort's column; every date whole.
+    window->Command("TBItem21")->trigger();
+    QTreeView* report = list->ReportView();
+    QHeaderView* header = report->header();
+    QVERIFY(header->isSortIndicatorShown());
+    QCOMPARE(header->sortIndicatorSection(), 2);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    header->sectionClicked(1);
+    QCOMPARE(header->sortIndicatorSection(), 1);
+    const QFontMetrics fm = report->fontMetrics();
+    const QString date = FileListModel::DateText(window->RowAt(0)->file.wdate);
+    for (int width : {0, 1280}) {
+      if (width) window->resize(width, window->height());
+      QTest::qWait(50);
+      const QRect cell = report->visualRect(window->FileModel()->index(0, 2));
+      QVERIFY(cell.width() >= fm.horizontalAdvance(date) + 8);
+      QVERIFY(cell.right() <= report->viewport()->width());
+    }
+    test::SaveWidgetPicture(window.get(), "stored-report");
+
+    // List: the longest name whole beside its icon; short names, narrow columns.
+    window->Command("TBItem22")->trigger();
+    QListView* icons = list->IconView();
+    const QModelIndex longRow = window->FileModel()->index(rowOf(longName), 0);
+    icons->scrollTo(longRow);
+    const int nameWidth = icons->fontMetrics().horizontalAdvance(QString::fromStdString(longName));
+    QVERIFY2(icons->visualRect(longRow).width() >= nameWidth + 16 + 8,
+             qPrintable(QString("%1 %2").arg(icons->visualRect(longRow).width()).arg(nameWidth)));
+    test::SaveWidgetPicture(window.get(), "stored-list");
+    const int longColumn = icons->visualRect(longRow).width();
+    window->FolderTree()->setCurrentItem(Node(*window, "짧은"));
+    QCOMPARE(window->FileCount(), 1);
+    QVERIFY(icons->visualRect(window->FileModel()->index(0, 0)).width() < longColumn / 2);
+    window->FolderTree()->setCurrentItem(Node(*window, ""));
+
+    // Large icons: rows of icons; a long name on two lines at most, cut.
+    window->Command("TBItem24")->trigger();
+    QCOMPARE(list->ViewStyle(), TViewStyle::vsIcon);
+    icons->scrollToTop();
+    QTest::qWait(50);
+    const QRect first = icons->visualRect(window->FileModel()->index(0, 0));
+    const QRect second = icons->visualRect(window->FileModel()->index(1, 0));
+    QCOMPARE(second.top(), first.top());
+    QVERIFY(second.left() > first.right() - 1);
+    const QStringList lines = FileItemDelegate::NameLines(QString::fromStdString(longName), icons->font(),
+                                                          first.width() - 6);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY(lines[1].endsWith(QChar(0x2026)));
+    QVERIFY(first.height() < 32 + 3 * icons->fontMetrics().lineSpacing() + 6);
+    QCOMPARE(FileItemDelegate::NameLines("f1.txt", icons->font(), first.width() - 6), QStringList{"f1.txt"});
+    test::SaveWidgetPicture(window.get(), "stored-icons");
+    window->Command("TBItem21")->trigger();
     window->CloseWithoutQuestions();
   }
 

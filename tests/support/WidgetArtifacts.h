@@ -1,6 +1,7 @@
 // Pictures of what window tests show, for a reader to look at.
 #pragma once
 
+#include <QList>
 #include <QString>
 
 class QWidget;
@@ -9,5 +10,12 @@ namespace mirvanel::test {
 
 // Saves widget->grab() as <name>.png under build/test-artifacts/; returns the path.
 QString SaveWidgetPicture(QWidget* widget, const QString& name);
+
+// What the screen shows over the frames of windows (dialogs and open menus
+// included, which a widget's own grab leaves out), as <name>.png under
+// build/test-artifacts/ and, for a guide picture when MIRVANEL_SCREENSHOTS
+// names a folder, a small copy there. Guide pictures are taken on a real X
+// server with a window manager (scripts/screenshots).
+void SaveScreenPicture(const QList<QWidget*>& windows, const QString& name, bool guide = true);
 
 }  // namespace mirvanel::test

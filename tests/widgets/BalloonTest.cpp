@@ -35,13 +35,12 @@ class BalloonTest : public QObject {
 
 private slots:
   void startValues() {
-    QApplication::setApplicationDisplayName("mirvanel");
     TzAPIBalloon b;
     QCOMPARE(b.AutoCloseMode(), 0);
     QCOMPARE(b.BalloonIcon(), 1);
     QCOMPARE(b.TimeOut(), 5000);
     QCOMPARE(b.MaxTipWidth(), -1);
-    QCOMPARE(b.Title(), QString("mirvanel"));
+    QCOMPARE(b.Title(), QString::fromUtf8("미르바넬(mirvanel)"));
     QCOMPARE(b.Font().pointSize(), 8);
     QVERIFY(!b.Showing());
   }

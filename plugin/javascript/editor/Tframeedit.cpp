@@ -163,6 +163,9 @@ Tframeedit::Tframeedit(QWidget* parent) : QWidget(parent) {
   // Ctrl+U belongs to the manager window (show the script list), not to lower-casing.
   if (QsciCommand* lower = synEdit1_->standardCommands()->boundTo(QKeyCombination(Qt::CTRL | Qt::Key_U).toCombined()))
     lower->setKey(0);
+  synEdit1_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(synEdit1_, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& pos) { emit editorMenuRequested(synEdit1_->viewport()->mapToGlobal(pos)); });
   synEdit1_->setAutoCompletionSource(QsciScintilla::AcsNone);
   synEdit1_->setCallTipsStyle(QsciScintilla::CallTipsNone);
 

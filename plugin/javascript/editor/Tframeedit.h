@@ -78,6 +78,9 @@ public:
 signals:
   void modificationChanged(bool modified);
   void caretMoved(int line, int column);
+  // The editor's context menu is wanted at globalPos (the manager window's
+  // editor menu, not the editor component's own).
+  void editorMenuRequested(const QPoint& globalPos);
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,4 +1,4 @@
-// A first script: writes a few lines and the blog's login state.
+// 첫 스크립트: 출력창에 인사말과 지금 시각을 씁니다 (시각은 녹색).
 plug_zentrava = {
 
   name : '인사',

@@ -24,6 +24,7 @@
 #include "common/RecordText.h"
 #include "platform/Folders.h"
 #include "platform/qt/QtMessageTarget.h"
+#include "platform/widgets/MessageBoxTitle.h"
 #include "plugin/javascript/core/Tmyhttp.h"
 #include "plugin/javascript/util/ScriptBalloon.h"
 #include "plugin/javascript/util/ScriptService.h"
@@ -261,12 +262,12 @@ void Tfrmmain::UpdateStatus() {
   int line = frame->CaretLine(), column = frame->CaretColumn();
   panels_[2]->setText(line > 0 && column > 0 ? QString::asprintf(" %6d:%3d ", line, column) : QString());
   if (frame->IsModified()) {
-    panels_[3]->setText("Modified");
+    panels_[3]->setText(QString::fromUtf8("수정됨"));
     panels_[1]->clear();
   } else {
     panels_[3]->clear();
   }
-  panels_[4]->setText(frame->SynEdit1()->overwriteMode() ? "Overwrite" : "Insert");
+  panels_[4]->setText(QString::fromUtf8(frame->SynEdit1()->overwriteMode() ? "겹쳐쓰기" : "삽입"));
 }
 
 void Tfrmmain::AddLine(int type, const QString& text) {
@@ -286,10 +287,11 @@ void Tfrmmain::AddLine(int type, const QString& text) {
 }
 
 bool Tfrmmain::AskYesNo(const QString& text) {
-  return QMessageBox::question(this, windowTitle(), text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+  return ShowMessageBox(this, QMessageBox::Question, windowTitle(), text, QMessageBox::Yes | QMessageBox::No) ==
+         QMessageBox::Yes;
 }
 
-void Tfrmmain::ErrorBox(const QString& text) { QMessageBox::critical(this, windowTitle(), text); }
+void Tfrmmain::ErrorBox(const QString& text) { ShowMessageBox(this, QMessageBox::Critical, windowTitle(), text); }
 
 // At the tab set, through the host's balloon service, on this thread.
 void Tfrmmain::ShowBalloon(const QString& text) {

@@ -21,6 +21,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QMenuBar;
+class QPoint;
 class QPlainTextEdit;
 class QSplitter;
 class QStatusBar;
@@ -89,6 +90,8 @@ public:
   // The value that runs use (jsmaxmemory).
   int MemoryLimit() const { return jsmaxmemory_; }
   QAction* Action(const char* caption) const;
+  // The editor menu ("편집"), also the editors' context menu.
+  QMenu* EditorMenu() const { return editMenu_; }
 
   // Appends an output line: 0 black, 1 red, 2 green.
   void AddLine(int type, const QString& text);
@@ -105,6 +108,8 @@ private:
   void ReadSettings();
   void WriteSettings();
   void UpdateMenus();
+  void RebuildBookmarkMenus();
+  void ShowEditorMenu(const QPoint& globalPos);
   void UpdateStatus();
   void UpdateTabCaption(Tframeedit* frame);
   Tframeedit* AddTab();
@@ -140,6 +145,8 @@ private:
   QLabel* panels_[5] = {};
   QTimer* idle_ = nullptr;
   QMenu* editMenu_ = nullptr;
+  QMenu* setBookmarkMenu_ = nullptr;
+  QMenu* gotoBookmarkMenu_ = nullptr;
   QAction* openInclude_ = nullptr;
 
   // Settings.

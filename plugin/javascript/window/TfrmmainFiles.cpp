@@ -90,6 +90,7 @@ Tframeedit* Tfrmmain::AddTab() {
   frame->SetProposals(proposals_.get());
   PageControl1_->addTab(frame, frame->Caption());
   connect(frame, &Tframeedit::modificationChanged, this, [this, frame] { UpdateTabCaption(frame); });
+  connect(frame, &Tframeedit::editorMenuRequested, this, &Tfrmmain::ShowEditorMenu);
   return frame;
 }
 

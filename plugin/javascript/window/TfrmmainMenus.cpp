@@ -80,21 +80,9 @@ void Tfrmmain::BuildMenus() {
     if (Tframeedit* f = CurrentFrame()) EditorSearch::Replace(f, this);
   });
   editMenu_->addSeparator();
-  QMenu* set = editMenu_->addMenu(QString::fromUtf8("북마크 하기"));
-  QMenu* go = editMenu_->addMenu(QString::fromUtf8("북마크로 가기"));
-  for (int n = 0; n <= 9; ++n) {
-    QString caption = QString::fromUtf8("북마크 %1").arg(n);
-    QAction* a = set->addAction(caption);
-    a->setShortcut(QKeySequence(QString("Ctrl+%1").arg(n)));
-    connect(a, &QAction::triggered, this, [this, n] {
-      if (Tframeedit* f = CurrentFrame()) f->SetBookmark(n);
-    });
-    QAction* b = go->addAction(caption);
-    b->setShortcut(QKeySequence(QString("Alt+%1").arg(n)));
-    connect(b, &QAction::triggered, this, [this, n] {
-      if (Tframeedit* f = CurrentFrame()) f->GotoBookmark(n);
-    });
-  }
+  setBookmarkMenu_ = editMenu_->addMenu(QString::fromUtf8("북마크 하기"));
+  gotoBookmarkMenu_ = editMenu_->addMenu(QString::fromUtf8("북마크로 가기"));
+  RebuildBookmarkMenus();
   editMenu_->addSeparator();
   openInclude_ = Add(editMenu_, "현재 커서의 파일열기", QKeySequence(), this, [this] { OpenIncludeAtCaret(); });
 
@@ -114,8 +102,29 @@ void Tfrmmain::BuildMenus() {
 
   for (QMenu* menu : {window, file, editMenu_, options})
     connect(menu, &QMenu::aboutToShow, this, &Tfrmmain::UpdateMenus);
+  connect(editMenu_, &QMenu::aboutToShow, this, &Tfrmmain::RebuildBookmarkMenus);
   UpdateMenus();
 }
+
+void Tfrmmain::RebuildBookmarkMenus() {
+  setBookmarkMenu_->clear();
+  gotoBookmarkMenu_->clear();
+  for (int n = 0; n <= 9; ++n) {
+    const QString caption = QString::fromUtf8("북마크 %1").arg(n);
+    QAction* set = setBookmarkMenu_->addAction(caption);
+    set->setShortcut(QKeySequence(QString("Ctrl+%1").arg(n)));
+    connect(set, &QAction::triggered, this, [this, n] {
+      if (Tframeedit* f = CurrentFrame()) f->SetBookmark(n);
+    });
+    QAction* go = gotoBookmarkMenu_->addAction(caption);
+    go->setShortcut(QKeySequence(QString("Alt+%1").arg(n)));
+    connect(go, &QAction::triggered, this, [this, n] {
+      if (Tframeedit* f = CurrentFrame()) f->GotoBookmark(n);
+    });
+  }
+}
+
+void Tfrmmain::ShowEditorMenu(const QPoint& globalPos) { editMenu_->popup(globalPos); }
 
 QAction* Tfrmmain::Action(const char* caption) const {
   QString text = QString::fromUtf8(caption);

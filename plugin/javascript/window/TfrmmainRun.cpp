@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "platform/qt/QtMessageTarget.h"
+#include "platform/widgets/MessageBoxTitle.h"
 #include "plugin/javascript/core/ScriptMessages.h"
 #include "plugin/javascript/util/ScriptService.h"
 #include "plugin/javascript/window/Tfrmalert.h"
@@ -111,12 +112,11 @@ LResult Tfrmmain::HandleJobMessage(unsigned message, WParam wParam, LParam lPara
   switch (message) {
     case kScriptAlert: {
       QString text = Text(lParam);
-      if (wParam == 0)
-        QMessageBox::information(this, windowTitle(), text);
-      else if (wParam == 1)
-        QMessageBox::warning(this, windowTitle(), text);
-      else
-        QMessageBox::critical(this, windowTitle(), text);
+      ShowMessageBox(this,
+                     wParam == 0   ? QMessageBox::Information
+                     : wParam == 1 ? QMessageBox::Warning
+                                   : QMessageBox::Critical,
+                     windowTitle(), text);
       return 0;
     }
     case kScriptPrompt: {
@@ -141,8 +141,8 @@ LResult Tfrmmain::HandleJobMessage(unsigned message, WParam wParam, LParam lPara
       ShowError(reinterpret_cast<const void*>(wParam));
       return 0;
     case kScriptConfirm:
-      return QMessageBox::question(this, windowTitle(), Text(wParam), QMessageBox::Yes | QMessageBox::No) ==
-                     QMessageBox::Yes
+      return ShowMessageBox(this, QMessageBox::Question, windowTitle(), Text(wParam),
+                            QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes
                  ? 6
                  : 7;
     case kScriptSelect:

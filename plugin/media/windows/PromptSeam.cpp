@@ -4,16 +4,17 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include "platform/qt/ProgramTitle.h"
+#include "platform/widgets/MessageBoxTitle.h"
+
 namespace mirvanel::fennimo {
 
 void QtPrompts::ShowError(QWidget* owner, const QString& text) {
-  QMessageBox box(QMessageBox::Critical, QString(), text, QMessageBox::Ok, owner);
-  box.exec();
+  ShowMessageBox(owner, QMessageBox::Critical, QString::fromUtf8(kProgramTitle), text);
 }
 
 void QtPrompts::ShowInformation(QWidget* owner, const QString& text) {
-  QMessageBox box(QMessageBox::Information, QString(), text, QMessageBox::Ok, owner);
-  box.exec();
+  ShowMessageBox(owner, QMessageBox::Information, QString::fromUtf8(kProgramTitle), text);
 }
 
 QString QtPrompts::ChooseProgram(QWidget* owner, const QString& folder) {
@@ -30,7 +31,9 @@ QString QtPrompts::ChooseProgram(QWidget* owner, const QString& folder) {
 }
 
 QString QtPrompts::ChooseSaveFile(QWidget* owner, const QString& folder, const QString& name, const QString& filter) {
+  // Qt's own dialog, in Korean like the program's, never the desktop's.
   QFileDialog dialog(owner, QString(), folder, filter);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.selectFile(name);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
@@ -38,11 +41,12 @@ QString QtPrompts::ChooseSaveFile(QWidget* owner, const QString& folder, const Q
 }
 
 QString QtPrompts::ChooseOpenFile(QWidget* owner, const QString& filter) {
-  return QFileDialog::getOpenFileName(owner, QString(), QString(), filter);
+  return QFileDialog::getOpenFileName(owner, QString(), QString(), filter, nullptr, QFileDialog::DontUseNativeDialog);
 }
 
 bool QtPrompts::Confirm(QWidget* owner, const QString& text) {
-  return QMessageBox::question(owner, QString(), text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+  return ShowMessageBox(owner, QMessageBox::Question, QString::fromUtf8(kProgramTitle), text,
+                        QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 }  // namespace mirvanel::fennimo

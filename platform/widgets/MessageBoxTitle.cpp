@@ -1,0 +1,30 @@
+#include "platform/widgets/MessageBoxTitle.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QSpacerItem>
+
+namespace mirvanel {
+
+void KeepTitleWhole(QMessageBox* box) {
+  // Room for a title bar's icon and three buttons beside the text.
+  constexpr int kTitleBarExtra = 160;
+  const int width =
+      QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(box->windowTitle()) + kTitleBarExtra;
+  if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
+QMessageBox::StandardButton ShowMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& title,
+                                           const QString& text, QMessageBox::StandardButtons buttons,
+                                           QMessageBox::StandardButton defaultButton) {
+  QMessageBox box(icon, title, text, buttons, parent);
+  if (defaultButton != QMessageBox::NoButton) box.setDefaultButton(defaultButton);
+  KeepTitleWhole(&box);
+  const int result = box.exec();
+  return box.clickedButton() ? box.standardButton(box.clickedButton()) : QMessageBox::StandardButton(result);
+}
+
+}  // namespace mirvanel

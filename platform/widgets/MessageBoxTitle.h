@@ -1,0 +1,21 @@
+// Message boxes whose title a window manager shows whole: Qt sizes a box for
+// its text and leaves only 50 pixels beside the title, less than a title bar
+// takes for its icon and buttons, so a short message got a cut title.
+#pragma once
+
+#include <QMessageBox>
+
+namespace mirvanel {
+
+// Widens box (not yet shown) so that its title fits in the title bar.
+void KeepTitleWhole(QMessageBox* box);
+
+// QMessageBox's static calls with the title kept whole; Qt's (translated)
+// standard buttons. Returns the button pressed (Escape or closing gives the
+// escape button, as Qt decides it).
+QMessageBox::StandardButton ShowMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& title,
+                                           const QString& text,
+                                           QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                           QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+
+}  // namespace mirvanel
