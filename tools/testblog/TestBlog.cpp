@@ -144,6 +144,12 @@ void TestBlog::RegisterMethod(const std::string& name, Method method) {
   methods_[name] = std::move(method);
 }
 
+TestBlog::Method TestBlog::RegisteredMethod(const std::string& name) const {
+  std::lock_guard<std::mutex> lock(tableMutex_);
+  auto it = methods_.find(name);
+  return it == methods_.end() ? Method() : it->second;
+}
+
 void TestBlog::RegisterHandler(const std::string& method, const std::string& prefix, Handler handler) {
   std::lock_guard<std::mutex> lock(tableMutex_);
   handlers_.emplace_back(UpperCase(method), prefix, std::move(handler));

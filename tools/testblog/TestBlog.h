@@ -88,6 +88,8 @@ public:
   const Options& options() const { return options_; }
 
   void RegisterMethod(const std::string& name, Method method);
+  // The method now answering name (empty when none), for a test to wrap.
+  Method RegisteredMethod(const std::string& name) const;
   // Requests whose path starts with prefix (and, unless method is "*", whose
   // method matches) go to the handler; the longest prefix wins.
   void RegisterHandler(const std::string& method, const std::string& prefix, Handler handler);
