@@ -80,7 +80,9 @@ std::vector<std::string> Tupdate::LauncherArguments(const Setup& setup) {
 
 void Tupdate::Execute() {
   const std::string path = setup_.programFolder + "/" + kUpdateLibraryFile;
-  void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // Kept mapped after dlclose: a name lookup the library gave up on may still be
+  // running its code on a thread of its own.
+  void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   if (!library) {
     // A build without the library must still run: no close request.
     const char* why = dlerror();
