@@ -20,10 +20,6 @@
 namespace mirvanel {
 namespace {
 
-// The blog sends its local time marked as UTC; the catalogue keeps the
-// program's wall clock, nine hours behind the blog's.
-constexpr double kBlogClockAhead = 0.375;
-
 std::string Format(const char* format, long long n) {
   char buf[256];
   std::snprintf(buf, sizeof buf, format, n);
@@ -155,22 +151,24 @@ bool Tsyncpost::MakeRecord(std::string_view description, bool everyMarker, std::
   if (!IsIndexHeader(header)) return false;
   const IndexHeader parsed = ParseIndexHeader(header, everyMarker);
   if (!parsed.valid()) return false;
-  const std::string categoryid = CategoryIdByName(categories_, category);
+  // A folder the account does not know (one made elsewhere, or a name the
+  // blog gave the post itself) must not cost the user the file: it is listed
+  // in the top folder, where a file without a folder is.
+  std::string categoryid = CategoryIdByName(categories_, category);
   if (categoryid.empty()) {
     ++unknownFolders_;
-    return false;
+    categoryid.push_back('0');
   }
   rec.filename = parsed.name;
   rec.size = parsed.size;
   rec.rcount = static_cast<std::int32_t>(parsed.parts);
-  rec.categoryid = categoryid;
+  rec.categoryid = std::move(categoryid);
   return true;
 }
 
 void Tsyncpost::ReportUnknownFolders() {
   if (unknownFolders_ > 0)
-    SetStatusText(Format("%lld개의 파일은 블로그에 없는 폴더(카테고리)에 있어 목록에서 뺐습니다. 폴더 목록을 다시 "
-                         "읽은 뒤에 가져와 보세요.",
+    SetStatusText(Format("%lld개의 파일은 이 계정의 폴더 목록에 없는 카테고리에 있어 최상위 폴더에 넣었습니다.",
                          unknownFolders_));
 }
 

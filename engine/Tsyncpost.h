@@ -76,7 +76,7 @@ private:
   bool TakeSeenRows();
   bool Receive(const std::string& method, const std::string& address, const std::string& body);
   // Header, category and keep rule; true when the post is a stored file.
-  // Counts posts of folders the account does not know.
+  // Counts posts of folders the account does not know (kept in the top folder).
   bool MakeRecord(std::string_view description, bool everyMarker, std::string_view category, Tfilerec& rec);
   void ReportUnknownFolders();
   void Fail(const std::string& text);

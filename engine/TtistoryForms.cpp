@@ -201,7 +201,10 @@ void Ttistory::RenameFile(Tfilerec& rec, const std::string& newName, std::string
     // A post that does not say stays unpublished.
     const std::string published = xml_.GetValue("publish");
     const std::string publish = published == "1" || EqualsNoCase(published, "true") ? "1" : "0";
+    // Sent back as the program wrote it: the blog answers it nine hours
+    // ahead, and taking that answer as the date would move the post.
     dateCreated = xml_.GetValue("dateCreated");
+    if (!dateCreated.empty()) dateCreated = DateTimeToIso8601(Iso8601ToDateTime(dateCreated) - kBlogClockAhead);
     if (!keepDate) {
       wdate = NowDateTime();
       dateCreated = DateTimeToIso8601(wdate);

@@ -47,9 +47,14 @@ std::int32_t Ttistory::FindOrAddLogin() {
     std::lock_guard lock(dbMutex_);
     id = FindLoginIdLocked(a.apiurl, a.userid);
     if (id == 0) {
+      // The split size goes in with the row: the login that added it saved
+      // the size before the row existed.
+      const std::string value2 =
+          a.splitsize > 0 ? SetTagValue({}, kSplitSizeTag, std::to_string(a.splitsize)) : std::string();
       TSqliteTransaction tx(db_);
-      TSqliteStatement st = db_.Prepare("insert into login (apiurl,loginurl,userid,password) values (?,?,?,?)");
-      st.Bind(1, a.apiurl).Bind(2, a.loginurl).Bind(3, a.userid).Bind(4, StoredPassword(a.password));
+      TSqliteStatement st =
+          db_.Prepare("insert into login (apiurl,loginurl,userid,password,value2) values (?,?,?,?,?)");
+      st.Bind(1, a.apiurl).Bind(2, a.loginurl).Bind(3, a.userid).Bind(4, StoredPassword(a.password)).Bind(5, value2);
       st.Step();
       id = static_cast<std::int32_t>(db_.LastInsertRowId());
       tx.Commit();

@@ -92,6 +92,11 @@ private:
   std::string request_;
 };
 
+// The dates a blog answers run this many days (nine hours) ahead of the
+// program's clock: the blog reads what it is sent as UTC and answers in its
+// own zone, Korean time.
+inline constexpr double kBlogClockAhead = 0.375;
+
 // "yyyymmddThh:nn:ssZ" from the local clock; the "Z" is written all the same.
 std::string DateTimeToIso8601(DateTime value);
 // Reads "yyyymmddThh:mm:ss" and "yyyy-mm-ddThh:mm:ss" (a blank may replace the

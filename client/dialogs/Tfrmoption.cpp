@@ -1,5 +1,7 @@
 #include "client/dialogs/Tfrmoption.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -39,6 +41,21 @@ QWidget* NewPage(const char* name, QVBoxLayout*& layout) {
   return page;
 }
 
+// A fixed-size dialog takes the size of the page it shows; the tallest page
+// sets the height for all, so switching pages does not make it jump.
+void KeepTallestPageHeight(QTabWidget* pages) {
+  pages->ensurePolished();
+  const int shown = pages->currentIndex();
+  int height = 0;
+  for (int i = 0; i < pages->count(); ++i) {
+    pages->setCurrentIndex(i);
+    const QSize hint = pages->sizeHint();
+    height = std::max({height, hint.height(), pages->hasHeightForWidth() ? pages->heightForWidth(hint.width()) : 0});
+  }
+  pages->setCurrentIndex(shown);
+  pages->setMinimumHeight(height);
+}
+
 QLabel* Note(const char* text) {
   auto* label = new QLabel(QString::fromUtf8(text));
   label->setWordWrap(true);
@@ -74,6 +91,7 @@ Tfrmoption::Tfrmoption(TSimpleConfig& settings, TPluginManager& plugins, QWidget
   pageControl1_->addTab(SeedServerPage(), QStringLiteral("알맹이,알맹이 서버"));
   pageControl1_->addTab(PluginPage(), QStringLiteral("플러그인"));
   pageControl1_->setCurrentIndex(0);
+  KeepTallestPageHeight(pageControl1_);
   connect(pageControl1_, &QTabWidget::currentChanged, this, &Tfrmoption::PageControl1Change);
   layout->addWidget(pageControl1_);
 

@@ -52,7 +52,10 @@ Tfrmmain::Tfrmmain(QWidget* parent, std::unique_ptr<TrayIconBackend> trayBackend
                                    GetFileVersion(ProgramFolder() + "/mirvanel").c_str()));
   configUnreadable_ = !FileReadableOrMissing(configPath_);
   settings_.Load(configPath_);
-  setGeometry(settings_.window_left, settings_.window_top, settings_.window_width, settings_.window_height);
+  // Moved before the window exists, the position is the frame's: the title
+  // bar lands where it was, on screen at the first start's (10, 10).
+  resize(settings_.window_width, settings_.window_height);
+  move(settings_.window_left, settings_.window_top);
   if (settings_.window_max) setWindowState(windowState() | Qt::WindowMaximized);
   if (settings_.userdownfolder.get().empty()) settings_.userdownfolder.set(DownloadFolder());
   ForceFolders(settings_.userdownfolder.get());

@@ -68,8 +68,9 @@ void Tfrmmain::SaveLayout() {
                 : isMinimized() ? TSimpleConfig::WindowState::Show::Minimized
                                 : TSimpleConfig::WindowState::Show::Normal;
   const QRect normal = normalGeometry();
-  window.left = normal.left();
-  window.top = normal.top();
+  // The frame's position, as the start places it (only a normal window's is kept).
+  window.left = pos().x();
+  window.top = pos().y();
   window.width = normal.width();
   window.height = normal.height();
   // A config.ini we could not read holds the user's settings; defaults must not replace it.

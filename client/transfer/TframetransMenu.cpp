@@ -1,7 +1,13 @@
 // The transfer view's pop-up menu.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
@@ -20,6 +26,14 @@ namespace {
 const QString kNoUploadList = QStringLiteral("업로드리스트가 없습니다.");
 
 QAction* Item(QMenu* menu, const char* name) { return menu->findChild<QAction*>(QString::fromLatin1(name)); }
+
+// Where a saved list is proposed: somewhere the user can write, as the
+// program folder is installed read-only.
+QString ListFolder() {
+  const std::string data = DataFolder();
+  const std::string folder = ::access(data.c_str(), W_OK) == 0 ? data : HomeFolder();
+  return QFile::decodeName(QByteArray::fromStdString(folder));
+}
 
 }  // namespace
 
@@ -133,10 +147,15 @@ void Tframetrans::N9Click() {
     MessageBoxes::Error(this, QStringLiteral("저장할 항목이 없습니다."));
     return;
   }
-  const QString file = saveFile_(this, QFile::decodeName(QByteArray::fromStdString(ProgramFolder())),
-                                 QStringLiteral("사용자업로드목록.txt"));
+  const QString file = saveFile_(this, ListFolder(), QStringLiteral("사용자업로드목록.txt"));
   if (file.isEmpty()) return;
-  if (!WriteFileAtomic(QFile::encodeName(file).toStdString(), text, 0644)) return;
+  errno = 0;
+  if (!WriteFileAtomic(QFile::encodeName(file).toStdString(), text, 0644)) {
+    const int error = errno ? errno : EIO;
+    MessageBoxes::Error(this, QStringLiteral("%1 파일에 저장하지 못했습니다.\r\n%2")
+                                  .arg(QDir::toNativeSeparators(file), QString::fromLocal8Bit(std::strerror(error))));
+    return;
+  }
   if (balloon_)
     balloon_(QStringLiteral("저장완료"),
              QStringLiteral("저장 되었습니다.\r\n저장된 리스트는 \"업로드 리스트파일 불러오기\"로 다시 불러올수 있습니다."), 1,

@@ -57,8 +57,16 @@ bool InputQueryEx(const QString& caption, const QString& prompt, QString& value,
   QObject::connect(cancel, &QPushButton::clicked, &form, &QDialog::reject);
 
   form.setFixedSize(dx(180), cancel->geometry().bottom() + 1 + 13);
-  if (QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
-    form.move(screen->geometry().center() - form.rect().center());
+  // Over the window that asked, where the user is looking; the screen's
+  // centre only without one. Kept inside that screen either way.
+  if (QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
+    const QRect over = parent ? parent->window()->frameGeometry() : screen->geometry();
+    const QRect area = screen->availableGeometry();
+    QPoint at = over.center() - form.rect().center();
+    at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - form.width())));
+    at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() + 1 - form.height())));
+    form.move(at);
+  }
   edit->setFocus();
   if (form.exec() != QDialog::Accepted) return false;
   value = edit->text();

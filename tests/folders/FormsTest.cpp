@@ -11,6 +11,7 @@
 #include "engine/IndexHeader.h"
 #include "platform/TextCodec.h"
 #include "tools/testblog/BlogAdmin.h"
+#include "tools/testblog/BlogClock.h"
 
 namespace mirvanel {
 namespace {
@@ -222,7 +223,11 @@ TEST(Rename, KeepingTheDateRewritesOnlyNameAndTitle) {
 
   const testblog::Post p = r.Post();
   EXPECT_EQ(p.title, name);
-  EXPECT_EQ(p.dateCreated, "20261001T08:30:00");
+  // The same moment, though the blog answered it in its own zone.
+  std::int64_t kept = 0, written = 0;
+  ASSERT_TRUE(testblog::SentDateUnix(p.dateCreated, kept));
+  ASSERT_TRUE(testblog::SentDateUnix("20261001T08:30:00", written));
+  EXPECT_EQ(kept, written) << p.dateCreated;
   EXPECT_TRUE(p.publish);
   // The name goes into the header in code page 949, which every copy reads.
   const std::string header = IndexHeaderBytes(p.description);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -10,9 +12,13 @@
 #include <set>
 
 #include "FolderBlog.h"
+#include "common/LocalDateText.h"
 #include "common/TimeHelpers.h"
+#include "engine/TSimpleConfig.h"
 #include "engine/Tsyncpost.h"
+#include "engine/Tupload.h"
 #include "tools/testblog/BlogAdmin.h"
+#include "tools/testblog/BlogClock.h"
 
 namespace mirvanel {
 namespace {
@@ -121,22 +127,20 @@ public:
         continue;
       }
       const std::string name = (i % 2 ? "파일 " : "file-") + std::to_string(i) + ".bin";
-      if (i % 100 == 1) {  // a folder the account does not know
-        f.AddPost(IndexPostBody(1000 + i, 2, name), "Gone", date);
-        ++unknown;
-        continue;
-      }
       if (i % 100 == 4) {  // a header without a size
         f.AddPost(IndexPostBody(0, 2, name), folder, date);
         continue;
       }
-      const std::string id = f.AddPost(IndexPostBody(1000 + i, 1 + i % 5, name), folder, date);
+      // A folder the account does not know keeps its file, in the top folder.
+      const bool gone = i % 100 == 1;
+      if (gone) ++unknown;
+      const std::string id = f.AddPost(IndexPostBody(1000 + i, 1 + i % 5, name), gone ? "Gone" : folder, date);
       Row r;
       r.loginid = f.account->LoginId();
       r.filename = name;
       r.size = 1000 + i;
       r.rcount = 1 + i % 5;
-      r.categoryid = std::string(1, folder == "문서" ? '1' : folder.empty() ? '0' : '2');
+      r.categoryid = std::string(1, gone || folder.empty() ? '0' : folder == "문서" ? '1' : '2');
       r.postid = id;
       r.wdate = Seconds(2026, 1 + i % 12, 1 + i % 28, hour, i % 60, 7);
       expected.push_back(r);
@@ -151,13 +155,10 @@ public:
   // The rows of the account as the blog has them, in the blog's order.
   std::vector<Row> Expected(Tsyncpost::Way way) const {
     std::vector<Row> rows = expected;
-    for (Row& r : rows) {
-      if (way == Tsyncpost::Way::Export) {
-        r.postid = "1-" + r.postid;
-      } else {
-        r.wdate -= 9 * 3600;  // the blog's clock runs nine hours ahead
-      }
-    }
+    // Dates as written: the blog answers them nine hours ahead, in its own
+    // zone, and the rebuild takes those hours off again.
+    if (way == Tsyncpost::Way::Export)
+      for (Row& r : rows) r.postid = "1-" + r.postid;
     if (way == Tsyncpost::Way::RecentPosts) std::reverse(rows.begin(), rows.end());  // newest first
     return rows;
   }
@@ -205,6 +206,105 @@ TEST(Rebuild, BothWaysReplaceTheAccountsRowsWithTheBlogsFiles) {
     const auto texts = r.window.Texts();
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0].rfind(std::to_string(b.unknown) + "개의 파일은", 0), 0u) << texts[0];
+  }
+}
+
+// Files uploaded as a user does come back from the blog whole: in the top
+// folder, in a folder and a sub-folder of the account, and in a category the
+// blog has but the account's list does not (a folder made elsewhere), which
+// lands in the top folder. Names come back byte for byte, dates as they were
+// written.
+TEST(Rebuild, EveryUploadedFileComesBackWithItsNameAndDate) {
+  for (auto way : {Tsyncpost::Way::RecentPosts, Tsyncpost::Way::Export}) {
+    SCOPED_TRACE(way == Tsyncpost::Way::Export ? "export" : "recent posts");
+    FolderBlog f;
+    // A sub-folder the account knows, and a folder made elsewhere after the
+    // account read its list.
+    f.blog.WithState([&](testblog::BlogState& s) { s.AddCategory("2026").parent = "1"; });
+    std::string error;
+    f.account->LoadCategories(error);
+    ASSERT_EQ(error, "");
+    std::string made;
+    f.blog.WithState([&](testblog::BlogState& s) { made = s.AddCategory("다른 곳에서 만든 폴더").id; });
+    const Tcategory top = f.account->Categories().at(0);
+    const struct {
+      const char* name;
+      std::string categoryId, categoryName;
+      const char* listedIn;
+    } cases[] = {
+        {"맨 위 파일 (1).bin", top.id, top.name, "0"},
+        {"문서 & 사진+표.txt", "1", "문서", "1"},
+        {"하위 폴더의 파일.bin", "3", "문서/2026", "3"},
+        {"새 폴더의 파일.dat", made, "다른 곳에서 만든 폴더", "0"},
+    };
+    std::vector<Row> uploaded;
+    TSimpleConfig settings;
+    settings.c_upload_retrytime = 0;
+    for (const auto& c : cases) {
+      const std::string path = f.tmp.file(c.name);
+      std::FILE* out = std::fopen(path.c_str(), "wb");
+      ASSERT_TRUE(out);
+      std::fputs(c.name, out);
+      std::fclose(out);
+      std::mutex mutex;
+      std::vector<TtransrecData> done;
+      auto target = std::make_shared<ThreadMessageTarget>([&](unsigned m, WParam job, LParam) -> LResult {
+        std::lock_guard lock(mutex);
+        if (m == kMsgUploadDone) done.push_back(reinterpret_cast<Ttransbase*>(job)->Record().Snapshot());
+        return 0;
+      });
+      Tupload job(f.JobAccount(), 1);
+      job.SetSettings(&settings);
+      job.SetClock(f.clock);
+      job.SetTarget(target);
+      job.SetPaths({path});
+      job.SetCategory(c.categoryId, c.categoryName);
+      job.Start();
+      job.Join();
+      target->stop();
+      ASSERT_EQ(done.size(), 1u) << c.name;
+      ASSERT_FALSE(done[0].error) << done[0].errorText;
+      // The row the window writes when the upload is done.
+      Tfilerec rec;
+      rec.filename = c.name;
+      rec.size = done[0].Size();
+      rec.wdate = LocalNow();
+      rec.categoryid = c.categoryId;
+      rec.postid = done[0].postId;
+      rec.rcount = done[0].partNumber;
+      const TtistoryAccount a = f.account->Account();
+      ASSERT_TRUE(f.account->AddFileRow(a.apiurl, a.userid, rec).has_value());
+    }
+    for (Row r : f.Rows()) {
+      r.id = 0;
+      uploaded.push_back(r);
+    }
+    ASSERT_EQ(uploaded.size(), std::size(cases));
+
+    Rebuild r(f, way);
+    r.Run();
+    EXPECT_FALSE(r.job->Record().Snapshot().error);
+    std::vector<Row> rows = f.Rows();
+    ASSERT_EQ(rows.size(), std::size(cases));
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      auto was = std::find_if(uploaded.begin(), uploaded.end(), [&](const Row& x) { return x.filename == c.name; });
+      auto now = std::find_if(rows.begin(), rows.end(), [&](const Row& x) { return x.filename == c.name; });
+      ASSERT_NE(was, uploaded.end());
+      ASSERT_NE(now, rows.end());
+      EXPECT_EQ(now->categoryid, c.listedIn);
+      EXPECT_EQ(now->size, was->size);
+      EXPECT_EQ(now->rcount, was->rcount);
+      EXPECT_EQ(now->postid, way == Tsyncpost::Way::Export ? "1-" + was->postid : was->postid);
+      // The date the upload wrote into the post, to the second; the row
+      // written a moment after it has the same minute.
+      std::int64_t written = 0;
+      f.blog.WithState([&](testblog::BlogState& s) {
+        ASSERT_TRUE(testblog::SentDateUnix(s.FindPost(was->postid)->dateCreated, written));
+      });
+      EXPECT_EQ(now->wdate, written);
+      EXPECT_LE(std::abs(was->wdate - written), 60) << was->wdate << " " << written;
+    }
   }
 }
 
@@ -271,20 +371,24 @@ TEST(Rebuild, ARowAddedWhileTheBlogAnswersStays) {
   EXPECT_EQ(names, (std::multiset<std::string>{"late.bin@9001", "both.bin@501", "listed.bin@502"}));
 }
 
+void AnswerRecentPosts(FolderBlog& f, testblog::XmlRpcValue answer) {
+  f.blog.RegisterMethod("metaWeblog.getRecentPosts",
+                        [answer](testblog::TestBlog&, testblog::BlogState&,
+                                 const std::vector<testblog::XmlRpcValue>&) { return answer; });
+}
+
 TEST(Rebuild, ABlogDateOf23HoursIsStoredAs14Hours) {
   FolderBlog f;
-  f.AddPost(IndexPostBody(10, 1, "late.bin"), "", "20261212T23:00:00");
+  AnswerRecentPosts(f, testblog::XmlRpcValue::Arr().Add(
+                           testblog::XmlRpcValue::Obj()
+                               .Set("postid", testblog::XmlRpcValue::Str("5"))
+                               .Set("description", testblog::XmlRpcValue::Str(IndexPostBody(10, 1, "late.bin")))
+                               .Set("dateCreated", testblog::XmlRpcValue::Date("20261212T23:00:00"))));
   Rebuild r(f, Tsyncpost::Way::RecentPosts);
   r.Run();
   const auto rows = f.Rows();
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].wdate, Seconds(2026, 12, 12, 14, 0, 0));
-}
-
-void AnswerRecentPosts(FolderBlog& f, testblog::XmlRpcValue answer) {
-  f.blog.RegisterMethod("metaWeblog.getRecentPosts",
-                        [answer](testblog::TestBlog&, testblog::BlogState&,
-                                 const std::vector<testblog::XmlRpcValue>&) { return answer; });
 }
 
 // Whatever goes wrong, the old rows stay, and the window hears of the error.

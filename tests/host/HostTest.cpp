@@ -462,7 +462,10 @@ private slots:
     QCOMPARE(plugin->actions()[0]->text(), QString("사용 가능한 메뉴가 없습니다."));
     test::SaveWidgetPicture(plugin, "host-pmplugin-empty");
     plugin->hide();
-    // With the mouse on the button the menu drops down below it.
+    // With the mouse on the button the menu drops down below it. The pointer
+    // comes from inside the window: on the move that enters a window the
+    // offscreen platform marks no widget as under it.
+    QTest::mouseMove(window->FolderTree());
     QTest::mouseMove(button);
     QTRY_VERIFY(button->underMouse());
     button->click();

@@ -1,6 +1,8 @@
 // The login dialog against the test blog: the road to a logged-in account,
 // the blog choice, failures and cancels that leave everything as it was, the
 // OK step's rules and the saved logins.
+#include <cstdio>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -17,6 +19,7 @@
 #include "client/login/Tfrmplace.h"
 #include "engine/TSimpleConfig.h"
 #include "engine/Tintf_place.h"
+#include "engine/Tupload.h"
 #include "tests/login/LoginTestSupport.h"
 #include "tests/support/WidgetArtifacts.h"
 
@@ -68,6 +71,50 @@ private slots:
     QVERIFY(w.account->LoginId() > 0);
     QCOMPARE(w.account->FindLoginId(w.Api(), "kim"), w.account->LoginId());
     QVERIFY(w.boxes.shown.empty());
+  }
+
+  // The part size of a login that added its row is kept with the row: the
+  // next start offers it, and uploads cut their parts to it.
+  void firstLoginKeepsItsPartSize() {
+    LoginWorld w;
+    {
+      Tfrmlogin d(*w.account);
+      d.show();
+      Fill(d, w.Api(), "kim", "pw");
+      Child<QSpinBox>(&d, "SpinEdit1")->setValue(1);
+      Ok(d)->click();
+      QTRY_COMPARE(d.result(), int(QDialog::Accepted));
+    }
+    // A new start: a new catalogue object on the same file.
+    w.account = std::make_unique<Ttistory>(w.tmp.file("main.db"));
+    Tfrmlogin again(*w.account);
+    again.show();
+    QCOMPARE(Child<QComboBox>(&again, "ComboBox2")->currentText(), QString::fromStdString(w.Api()));
+    QCOMPARE(Child<QSpinBox>(&again, "SpinEdit1")->value(), 1);
+    Ok(again)->click();
+    QTRY_COMPARE(again.result(), int(QDialog::Accepted));
+    QCOMPARE(w.account->Account().splitsize, 1);
+
+    const std::string path = w.tmp.file("큰 파일.bin");
+    const std::string bytes(2 * 1048576 + 1000, 'x');
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    QVERIFY(out);
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fclose(out);
+    TSimpleConfig settings;
+    settings.c_upload_retrytime = 0;
+    Tupload job(TtransAccount::From(w.account->Account()), w.account->Account().splitsize);
+    job.SetSettings(&settings);
+    job.SetPaths({path});
+    job.SetCategory("0", w.account->BlogName());
+    job.Start();
+    job.Join();
+    QVERIFY(!job.Record().Snapshot().error);
+    std::vector<std::int64_t> parts;
+    w.blog.WithState([&](testblog::BlogState& s) {
+      for (const auto& [id, m] : s.media) parts.push_back(m.size);
+    });
+    QCOMPARE(parts, (std::vector<std::int64_t>{1048576, 1048576, 1000}));
   }
 
   void twoBlogsAskWhichOne() {

@@ -3,15 +3,21 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QMenu>
 #include <QTest>
 #include <QTreeView>
 
+#include <cerrno>
+#include <cstring>
+
 #include "client/transfer/TransferModel.h"
 #include "client/transfer/TransferRowTexts.h"
 #include "client/transfer/Tframetrans.h"
+#include "engine/Tupload.h"
 #include "platform/Folders.h"
 #include "tests/queue/QueueTestSupport.h"
 #include "tests/support/WidgetArtifacts.h"
@@ -59,6 +65,7 @@ private slots:
   void narrowViewKeepsTheNameCaption();
   void burstOfLogLinesArrivesTogether();
   void menuEnablingAndCommands();
+  void saveListProposesAWritableFolderAndSaysWhyItFailed();
   void endNotices_data();
   void endNotices();
 };
@@ -152,6 +159,52 @@ void TransferViewTest::paintsRowsAndLog() {
   for (int style : {0, 2, 3}) {
     frame.SetHeaderStyle(style);
     test::SaveWidgetPicture(&frame, QStringLiteral("queue_Tframetrans_header%1").arg(style));
+  }
+}
+
+// "현재 업로드 리스트 저장하기": the dialog opens where the user can write (the
+// program folder is read-only once installed), and a file that cannot be
+// written is an error box with the reason, never silence.
+void TransferViewTest::saveListProposesAWritableFolderAndSaysWhyItFailed() {
+  TSimpleConfig settings;
+  Tframetrans frame(settings);
+  QTemporaryDir dir;
+  auto* upload = frame.AddTransfer(std::make_unique<Tupload>(TtransAccount{}, 1));
+  upload->SetPaths({"/home/kim/가.txt", "/home/kim/b c.txt"});
+  frame.Tree()->setCurrentIndex(frame.Model()->index(0, 0));
+  QVERIFY(QDir().mkpath(dir.filePath("같은 이름의 폴더.txt")));
+  const struct {
+    const char* what;
+    QString target;
+    QString error;  // empty: saved
+  } cases[] = {
+      {"saved", dir.filePath("목록.txt"), {}},
+      {"missing folder", dir.filePath("없는 폴더/목록.txt"), QString::fromLocal8Bit(std::strerror(ENOENT))},
+      {"a folder of that name", dir.filePath("같은 이름의 폴더.txt"), QString::fromLocal8Bit(std::strerror(EISDIR))},
+  };
+  for (const auto& c : cases) {
+    QString proposed;
+    frame.SetFileDialogs({}, [&](QWidget*, const QString& folder, const QString&) {
+      proposed = folder;
+      return c.target;
+    });
+    Boxes boxes(false);  // every item
+    frame.N9Click();
+    QCOMPARE(proposed, QFile::decodeName(QByteArray::fromStdString(DataFolder())));
+    QVERIFY2(QFileInfo(proposed).isDir() && QFileInfo(proposed).isWritable(), qPrintable(proposed));
+    QVERIFY(proposed != QFile::decodeName(QByteArray::fromStdString(ProgramFolder())));
+    if (c.error.isEmpty()) {
+      QCOMPARE(boxes.shown.size(), 1);  // the question only
+      QFile saved(c.target);
+      QVERIFY(saved.open(QIODevice::ReadOnly));
+      QCOMPARE(QString::fromUtf8(saved.readAll()), QStringLiteral("/home/kim/가.txt\r\n/home/kim/b c.txt\r\n"));
+      continue;
+    }
+    QCOMPARE(boxes.shown.size(), 2);
+    QCOMPARE(boxes.shown[1].first, MessageBoxes::Kind::Error);
+    QVERIFY2(boxes.shown[1].second.startsWith(c.target + " 파일에 저장하지 못했습니다.") &&
+                 boxes.shown[1].second.endsWith(c.error),
+             qPrintable(QString(c.what) + ": " + boxes.shown[1].second));
   }
 }
 

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QFile>
+#include <QMap>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
@@ -29,6 +30,7 @@
 #include "client/widgets/Tadvlistview2.h"
 #include "common/LocalDateText.h"
 #include "common/SeedFormat.h"
+#include "common/TimeHelpers.h"
 #include "engine/TSimpleConfig.h"
 #include "engine/Tseedread.h"
 #include "engine/Ttistory.h"
@@ -37,6 +39,7 @@
 #include "tests/support/WidgetArtifacts.h"
 #include "tests/support/WindowDrops.h"
 #include "tools/testblog/BlogAdmin.h"
+#include "tools/testblog/BlogClock.h"
 #include "tools/testblog/BlogPages.h"
 
 using namespace mirvanel;
@@ -119,6 +122,18 @@ void Choose(QFileDialog* d, const QString& path) {
 }
 
 void SelectAll(Tfrmmain& window) { window.Command("N30")->trigger(); }
+
+// "파일목록 가져오기" the blog interface's way; true once the rebuild and the
+// folder reload after it have ended.
+bool RebuildByRecentPosts(Tfrmmain& window) {
+  AnswerModal<Tfrmsync>(&window, [](Tfrmsync* d) {
+    d->findChild<QRadioButton*>("RadioButton1")->setChecked(true);
+    d->BitBtn1Click();
+  });
+  window.Command("TBItem4")->trigger();
+  return QTest::qWaitFor([&] { return !window.SingleJob(); }, 5000) &&
+         QTest::qWaitFor([&] { return !window.FolderCallRunning(); }, 5000);
+}
 
 }  // namespace
 
@@ -228,13 +243,7 @@ private slots:
     const QString backups = QString::fromStdString(account.BackupFolder());
     const QString today = QString::fromStdString(FormatLocalDateTime(LocalNow()).substr(0, 10));
     for (int round = 0; round < 2; ++round) {
-      AnswerModal<Tfrmsync>(window.get(), [](Tfrmsync* d) {
-        d->findChild<QRadioButton*>("RadioButton1")->setChecked(true);
-        d->BitBtn1Click();
-      });
-      window->Command("TBItem4")->trigger();
-      QTRY_VERIFY(!window->SingleJob());
-      QTRY_VERIFY(!window->FolderCallRunning());
+      QVERIFY(RebuildByRecentPosts(*window));
       QCOMPARE(window->FolderTree()->topLevelItemCount(), 1);
       QCOMPARE(CatalogueRows(account), before);
     }
@@ -244,6 +253,51 @@ private slots:
     QCOMPARE(boxes_.value(1), "main_" + today + ".db 백업파일이 저장되었습니다.\r\n\r\n이 백업저장 확인 메세지를 계속 "
                                             "보시겠습니까?");
     QVERIFY(!TSimpleConfig::Instance().c_backup_alert);
+    window->CloseWithoutQuestions();
+  }
+
+  // A newcomer's road on the demo blog: three files dropped on the top folder
+  // (the blog itself), then "파일목록 가져오기": all three are listed again,
+  // each with the date its upload wrote.
+  void topFolderRoad() {
+    testblog::TestBlog blog;
+    blog.WithState([](testblog::BlogState& s) { s.AddCategory("문서"); });
+    QVERIFY(blog.Start());
+    QTemporaryDir dir;
+    const QByteArray local = QFile::encodeName(dir.path());
+    const QStringList names{"a b.bin", "메모.txt", "사진 (1).jpg"};
+    std::vector<QByteArray> paths;
+    for (int i = 0; i < names.size(); ++i) {
+      paths.push_back(local + "/" + names[i].toUtf8());
+      QVERIFY(WriteBytes(paths.back(), Bytes(1000 + i, 10 + i)));
+    }
+    auto window = test::MakeWindow();
+    QVERIFY(LogIn(*window, blog));
+    QTreeWidgetItem* top = window->FolderTree()->topLevelItem(0);
+    window->FolderTree()->setCurrentItem(top);
+    DropPaths(window->FileList()->ReportView()->viewport(), paths);
+    QTRY_COMPARE_WITH_TIMEOUT(window->FileCount(), 3, 20000);
+    auto* transfers = window->findChild<Tframetrans*>("frametrans");
+    QTRY_COMPARE(transfers->CountRunning("upload"), 0);
+    QMap<QString, double> uploaded;
+    for (int i = 0; i < window->FileCount(); ++i)
+      uploaded[QString::fromStdString(window->RowAt(i)->file.filename)] = window->RowAt(i)->file.wdate;
+    QCOMPARE(uploaded.keys(), names);
+
+    QVERIFY(RebuildByRecentPosts(*window));
+    window->FolderTree()->setCurrentItem(window->FolderTree()->topLevelItem(0));
+    QCOMPARE(Names(*window), names);
+    for (int i = 0; i < window->FileCount(); ++i) {
+      const Tfilerec& file = window->RowAt(i)->file;
+      const QString name = QString::fromStdString(file.filename);
+      // The date the upload wrote into its post, shown as it was listed.
+      std::string written;
+      blog.WithState([&](testblog::BlogState& s) { written = s.FindPost(file.postid)->dateCreated; });
+      std::int64_t seconds = 0;
+      QVERIFY(testblog::SentDateUnix(written, seconds));
+      QCOMPARE(FileListModel::DateText(file.wdate), FileListModel::DateText(UnixToDateTime(seconds)));
+      QVERIFY2(std::abs(file.wdate - uploaded[name]) * 86400 < 60, qPrintable(name));
+    }
     window->CloseWithoutQuestions();
   }
 

@@ -105,6 +105,23 @@ private slots:
     QCOMPARE(value, QString("새 폴더"));
   }
 
+  // Over the window that asked, not in the middle of the screen.
+  void inputQueryOpensCentredOnItsWindow() {
+    QWidget window;
+    window.setGeometry(20, 30, 500, 360);  // its centre is far from the screen's
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QPoint centre;
+    WhenModal([&](QWidget* form) {
+      centre = form->frameGeometry().center();
+      form->findChild<QPushButton*>("Cancel")->click();
+    });
+    QString value;
+    QVERIFY(!InputQueryEx("폴더이름", "새로 생성할 폴더이름을 입력해주세요.", value, &window));
+    QVERIFY2((centre - window.frameGeometry().center()).manhattanLength() <= 6,
+             qPrintable(QString("%1,%2").arg(centre.x()).arg(centre.y())));
+  }
+
   void inputQueryCancelKeepsTheValue() {
     QString value = "그대로";
     WhenModal([](QWidget* form) {

@@ -8,6 +8,8 @@
 #include "common/TextHelpers.h"
 #include "common/httpupload/THTTPSend2.h"
 #include "engine/Txmlrpc.h"
+#include "tools/testblog/BlogAdmin.h"
+#include "tools/testblog/BlogClock.h"
 #include "tools/testblog/TestBlog.h"
 
 namespace mirvanel {
@@ -142,7 +144,7 @@ TEST_F(BlogConversation, AFileGoesUpAsAPartAndAnIndexPostAndComesBackByRange) {
   EXPECT_EQ(x_.GetValue("title"), "문서.txt");
   EXPECT_EQ(x_.GetValue("description"), "[::FILES::]" + url);
   EXPECT_EQ(x_.GetValue("categories"), "문서");
-  EXPECT_EQ(x_.GetValue("dateCreated"), "20240102T03:04:05Z");
+  EXPECT_EQ(x_.GetValue("dateCreated"), "20240102T12:04:05");  // in the blog's zone
 
   // The part comes back whole and by ranges.
   const int64_t size = static_cast<int64_t>(part.size());
@@ -171,6 +173,62 @@ TEST_F(BlogConversation, AFileGoesUpAsAPartAndAnIndexPostAndComesBackByRange) {
   EXPECT_EQ(head.DownloadSize, 0);  // nothing read
   EXPECT_NE(std::find(head.Headers.begin(), head.Headers.end(), "Content-Length: " + std::to_string(size)),
             head.Headers.end());
+}
+
+// As a real blog: a post is filed by category id only, and its date, taken
+// as UTC when it came without a zone, is answered in the blog's own zone
+// (UTC+9); the export's Unix seconds are the moment itself.
+TEST_F(BlogConversation, FilesByCategoryIdAndAnswersDatesInItsOwnZone) {
+  const struct {
+    const char* id;  // nullptr: no id sent
+    const char* name;
+    std::vector<std::string> categories;
+  } filings[] = {
+      {"2", "아무 이름", {"Music"}},
+      {"0", "테스트 블로그", {}},  // the blog itself: no category
+      {"77", "문서", {}},          // an id it does not know, a name it does
+      {nullptr, "문서", {}},       // a name alone
+  };
+  for (const auto& c : filings) {
+    const std::string id = NewPost("p", "x");
+    x_.BeginRequest("mt.setPostCategories");
+    x_.AddParam(id, kXmlString);
+    x_.AddParam("me", kXmlString);
+    x_.AddParam("p(w)&", kXmlString);
+    x_.AddMember("isPrimary", "1", kXmlBoolean);
+    if (c.id) x_.AddMember("categoryId", c.id, kXmlString);
+    x_.AddMember("categoryName", c.name, kXmlString);
+    x_.EndArrayStruct();
+    x_.EndRequest();
+    ASSERT_TRUE(Post(x_.Request(), Txmlrpc::kParamMode));
+    EXPECT_FALSE(x_.Fault()) << x_.FaultText();
+    blog_->WithState([&](testblog::BlogState& st) { EXPECT_EQ(st.FindPost(id)->categories, c.categories) << c.name; });
+  }
+
+  const struct {
+    const char* sent;
+    const char* answered;
+    const char* utc;  // the moment, for the export's seconds
+  } dates[] = {
+      {"20260101T05:06:07", "20260101T14:06:07", "20260101T05:06:07"},
+      {"20260101T20:00:00Z", "20260102T05:00:00", "20260101T20:00:00"},     // over midnight
+      {"2026-03-01T08:30:00+09:00", "20260301T08:30:00", "20260228T23:30:00"},  // a zone of its own
+  };
+  for (const auto& d : dates) {
+    const std::string id = NewPost("p", "x");
+    blog_->WithState([&](testblog::BlogState& st) { st.FindPost(id)->dateCreated = d.sent; });
+    ASSERT_TRUE(Call("metaWeblog.getPost", {{id}}, Txmlrpc::kStructMode));
+    EXPECT_EQ(x_.GetValue("dateCreated"), d.answered) << d.sent;
+    std::int64_t moment = 0;
+    ASSERT_TRUE(testblog::SentDateUnix(d.utc, moment));
+    blog_->WithState([&](testblog::BlogState& st) {
+      const std::string doc = testblog::ExportDocument(st);
+      const std::string mark = "<id>" + id + "</id>";
+      const std::size_t at = doc.find(mark);
+      ASSERT_NE(at, std::string::npos);
+      EXPECT_NE(doc.find("<published>" + std::to_string(moment) + "</published>", at), std::string::npos) << d.sent;
+    });
+  }
 }
 
 TEST_F(BlogConversation, PostsAreEditedListedAndDeleted) {

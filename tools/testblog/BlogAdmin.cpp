@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "common/TextHelpers.h"
-#include "common/TimeHelpers.h"
+#include "tools/testblog/BlogClock.h"
 #include "tools/testblog/BlogPages.h"
 
 namespace mirvanel::testblog {
@@ -25,16 +25,10 @@ bool HasSession(const HttpRequest& request) {
   return at != std::string::npos && at + mark.size() < cookies.size() && cookies[at + mark.size()] != ';';
 }
 
-// "yyyymmddThh:nn:ss" (or with dashes) as Unix seconds; 0 when unreadable.
-int64_t UnixOf(const std::string& iso) {
-  std::string digits;
-  for (char c : iso)
-    if (c >= '0' && c <= '9') digits += c;
-  if (digits.size() < 14) return 0;
-  auto num = [&](size_t at, size_t n) { return std::atoi(digits.substr(at, n).c_str()); };
-  DateTime d = 0;
-  if (!EncodeDateTime(num(0, 4), num(4, 2), num(6, 2), num(8, 2), num(10, 2), num(12, 2), d)) return 0;
-  return DateTimeToUnix(d);
+// The moment a post was written, which Unix seconds carry without a zone.
+int64_t UnixOf(const std::string& sent) {
+  int64_t seconds = 0;
+  return SentDateUnix(sent, seconds) ? seconds : 0;
 }
 
 void ApplyCategoryForm(BlogState& s, const std::string& body) {

@@ -64,6 +64,9 @@ struct BlogState {
 
   Post* FindPost(const std::string& id);
   const Category* FindCategory(const std::string& idOrName) const;
+  // A sub-category is named by its parents' names and its own joined by
+  // "/", as the hosted blogs name it in category lists and posts.
+  std::string FullCategoryName(const Category& c) const;
   Category& AddCategory(const std::string& name);
 };
 

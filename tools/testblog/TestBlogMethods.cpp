@@ -1,6 +1,7 @@
 // The XML-RPC methods the program sends, with the answers a blog gives.
 #include <algorithm>
 
+#include "tools/testblog/BlogClock.h"
 #include "tools/testblog/TestBlog.h"
 
 namespace mirvanel::testblog {
@@ -54,7 +55,7 @@ XmlRpcValue PostStruct(const TestBlog& blog, const BlogState& s, const Post& p) 
       .Set("link", XmlRpcValue::Str(link))
       .Set("permaLink", XmlRpcValue::Str(link))
       .Set("userid", XmlRpcValue::Str(s.user))
-      .Set("dateCreated", XmlRpcValue::Date(p.dateCreated))
+      .Set("dateCreated", XmlRpcValue::Date(BlogLocalDate(p.dateCreated)))
       .Set("categories", cats)
       .Set("publish", XmlRpcValue::Bool(p.publish))
       .Set("mt_allow_pings", XmlRpcValue::Int(p.allowPings))
@@ -87,25 +88,10 @@ void TestBlog::RegisterBlogMethods() {
     CheckLogin(s, Param(p, 1), Param(p, 2));
     CheckBlog(s, Param(p, 0));
     XmlRpcValue list = XmlRpcValue::Arr();
-    // A sub-category is named by its parents' names and its own joined by
-    // "/", as the hosted blogs answer.
-    auto fullName = [&s](const Category& c) {
-      std::string name = c.name;
-      const Category* at = &c;
-      for (int depth = 0; depth < 16 && at->parent != "0"; ++depth) {
-        const Category* up = nullptr;
-        for (const Category& other : s.categories)
-          if (other.id == at->parent) up = &other;
-        if (!up) break;
-        name = up->name + "/" + name;
-        at = up;
-      }
-      return name;
-    };
     for (const Category& c : s.categories)
       list.Add(XmlRpcValue::Obj()
                    .Set("categoryId", XmlRpcValue::Str(c.id))
-                   .Set("categoryName", XmlRpcValue::Str(fullName(c))));
+                   .Set("categoryName", XmlRpcValue::Str(s.FullCategoryName(c))));
     return list;
   });
 
@@ -153,14 +139,16 @@ void TestBlog::RegisterBlogMethods() {
     Need(p, 4);
     CheckLogin(s, Param(p, 1), Param(p, 2));
     Post& post = FindPostOrFault(s, Param(p, 0));
+    // Filed by id, as real servers do: an id the blog does not know ("0",
+    // the blog itself, among them) files the post nowhere, whatever name
+    // comes with it.
     std::vector<std::string> names;
     for (const XmlRpcValue& c : p[3].items) {
       const XmlRpcValue* id = c.Member("categoryId");
-      const XmlRpcValue* name = c.Member("categoryName");
-      const Category* known = id ? s.FindCategory(id->AsText()) : nullptr;
-      if (known) names.push_back(known->name);
-      else if (name) names.push_back(name->AsText());
-      else throw XmlRpcFault{-32602, "category without id or name"};
+      if (!id && !c.Member("categoryName")) throw XmlRpcFault{-32602, "category without id or name"};
+      if (!id) continue;
+      for (const Category& known : s.categories)
+        if (known.id == id->AsText()) names.push_back(s.FullCategoryName(known));
     }
     post.categories = names;
     return XmlRpcValue::Bool(true);
