@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "client/dialogs/MessageBoxes.h"
 #include "client/main/ApplicationSetup.h"
 #include "client/main/TOnceInstance.h"
 #include "client/main/TerminationSignals.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
   if (once.role() == mirvanel::TOnceInstance::Role::HandedOver) return 0;
   if (once.role() == mirvanel::TOnceInstance::Role::Failed) {
     std::fprintf(stderr, "mirvanel: another copy runs but does not answer\n");
+    mirvanel::MessageBoxes::Error(nullptr, QStringLiteral("미르바넬이 이미 실행중이지만 응답하지 않습니다."));
     return 1;
   }
 
@@ -44,5 +46,6 @@ int main(int argc, char** argv) {
   mirvanel::TerminationSignals termination;
   QObject::connect(&termination, &mirvanel::TerminationSignals::Terminate, window.get(), &mirvanel::Tfrmmain::CloseWithoutQuestions);
   window->show();
+  once.ReportListenError(window.get());
   return app.exec();
 }

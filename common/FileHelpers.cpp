@@ -1,17 +1,17 @@
 #include "common/FileHelpers.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
-#include <spawn.h>
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "common/TextHelpers.h"
 #include "platform/Folders.h"
-
-extern char** environ;
 
 namespace mirvanel {
 
@@ -132,23 +132,75 @@ std::vector<std::string> SplitCommandLine(const std::string& commandLine) {
   return args;
 }
 
-int RunProgram(const std::vector<std::string>& arguments, bool /*shown*/, const std::string& folder) {
+int StartDetached(const std::vector<std::string>& arguments, const std::string& folder, bool searchPath,
+                  int* error) {
+  *error = EINVAL;
   if (arguments.empty()) return -1;
   std::vector<char*> argv;
   for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  // Its own session, as a program started in a new console would be.
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-  pid_t pid = -1;
-  int rc = posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attr);
-  return rc == 0 ? static_cast<int>(pid) : -1;
+  // The program runs as a grandchild in a session of its own, so it is
+  // reaped by the system, not by us; a close-on-exec pipe brings back its
+  // process id and exec's error, or only the id when it started.
+  struct Report {
+    int kind;  // 0 the process id, 1 exec's error
+    int value;
+  };
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) {
+    *error = errno;
+    return -1;
+  }
+  const pid_t child = fork();
+  if (child < 0) {
+    *error = errno;
+    close(fds[0]);
+    close(fds[1]);
+    return -1;
+  }
+  if (child == 0) {
+    const pid_t program = fork();
+    if (program == 0) {
+      setsid();
+      if (folder.empty() || chdir(folder.c_str()) == 0) {
+        if (searchPath)
+          execvp(argv[0], argv.data());
+        else
+          execv(argv[0], argv.data());
+      }
+      const Report failed{1, errno};
+      (void)!write(fds[1], &failed, sizeof failed);
+      _exit(127);
+    }
+    const Report started = program < 0 ? Report{1, errno} : Report{0, static_cast<int>(program)};
+    (void)!write(fds[1], &started, sizeof started);
+    _exit(0);
+  }
+  close(fds[1]);
+  while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  int pid = -1;
+  Report report;
+  for (;;) {
+    const ssize_t n = read(fds[0], &report, sizeof report);
+    if (n < 0 && errno == EINTR) continue;
+    if (n != static_cast<ssize_t>(sizeof report)) break;
+    if (report.kind == 0) {
+      pid = report.value;
+    } else {
+      *error = report.value;
+      pid = -1;
+      break;
+    }
+  }
+  close(fds[0]);
+  if (pid > 0) *error = 0;
+  return pid;
+}
+
+int RunProgram(const std::vector<std::string>& arguments, bool /*shown*/, const std::string& folder) {
+  int error = 0;
+  return StartDetached(arguments, folder, true, &error);
 }
 
 }  // namespace mirvanel

@@ -16,6 +16,9 @@ struct UpdateOwner {
   void (*notice)(void* context, const char* caption, const char* text);
   // Asks a yes/no question: 1 yes, 0 no.
   int32_t (*ask)(void* context, const char* caption, const char* text);
+  // 1 once the program is closing: the library ends a transfer under way at
+  // once and returns 0 without further questions. May be null.
+  int32_t (*stopped)(void* context);
 };
 
 // findupdate: 1 when pending files wait for the launcher (the user was told), else 0.
@@ -29,6 +32,9 @@ typedef int32_t (*CheckUpdateProc)(const UpdateOwner* owner, const char* listAdd
 // A null owner drops notices and answers every question No.
 inline void NotifyOwner(const UpdateOwner* owner, const char* caption, const char* text) {
   if (owner && owner->notice) owner->notice(owner->context, caption, text);
+}
+inline bool OwnerStopped(const UpdateOwner* owner) {
+  return owner && owner->stopped && owner->stopped(owner->context) == 1;
 }
 inline bool AskOwner(const UpdateOwner* owner, const char* caption, const char* text) {
   return owner && owner->ask && owner->ask(owner->context, caption, text) == 1;

@@ -1,6 +1,7 @@
 #include "engine/ByteRange.h"
 
 #include <cctype>
+#include <limits>
 
 namespace mirvanel {
 
@@ -12,13 +13,16 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-// Digits only, at most 18 of them, so the value never overflows.
+// Digits only, as many as given: a position past what 64 bits hold is past
+// every file's end, so it stays at the largest value rather than wrapping.
 bool Number(std::string_view s, std::int64_t& v) {
-  if (s.empty() || s.size() > 18) return false;
+  if (s.empty()) return false;
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
   v = 0;
   for (char c : s) {
     if (c < '0' || c > '9') return false;
-    v = v * 10 + (c - '0');
+    const int digit = c - '0';
+    v = v > (kMax - digit) / 10 ? kMax : v * 10 + digit;
   }
   return true;
 }

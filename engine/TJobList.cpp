@@ -72,6 +72,12 @@ std::size_t TJobList::RunningCount() const {
   }));
 }
 
+bool TJobList::AnyThreadRunning() const {
+  std::lock_guard lock(mutex_);
+  return std::any_of(entries_.begin(), entries_.end(),
+                     [](const Entry& e) { return e.job->Started() && !e.job->Finished(); });
+}
+
 void TJobList::CancelAll(bool soft) {
   std::lock_guard lock(mutex_);
   for (auto& e : entries_) e.job->Cancel(soft);

@@ -49,6 +49,9 @@ public:
   // Jobs not removed that have not finished (started or waiting to start).
   std::size_t RunningCount() const;
 
+  // A job whose thread has started and not yet finished, removed ones too.
+  bool AnyThreadRunning() const;
+
   void CancelAll(bool soft);
   // Cancels every job (hard unless soft) and joins every thread. Close the
   // message targets the jobs send to before calling this.

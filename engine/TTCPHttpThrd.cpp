@@ -25,21 +25,17 @@ std::string Lower(std::string s) {
   return s;
 }
 
-// Local time with its offset, the form mail and HTTP headers have long used.
-std::string Rfc822Now() {
+// The HTTP date: always Greenwich time, named "GMT".
+std::string HttpDateNow() {
   static const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
   static const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   std::time_t t = std::time(nullptr);
   std::tm tm{};
-  ::localtime_r(&t, &tm);
-  int offset = static_cast<int>(tm.tm_gmtoff / 60) % (24 * 60);
-  int absOffset = offset < 0 ? -offset : offset;
-  char zone[16];
-  std::snprintf(zone, sizeof zone, "%c%02d%02d", offset < 0 ? '-' : '+', absOffset / 60, absOffset % 60);
+  ::gmtime_r(&t, &tm);
   char text[64];
-  std::snprintf(text, sizeof text, "%s, %d %s %d %02d:%02d:%02d %s", kDays[tm.tm_wday], tm.tm_mday, kMonths[tm.tm_mon],
-                tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec, zone);
+  std::snprintf(text, sizeof text, "%s, %02d %s %d %02d:%02d:%02d GMT", kDays[tm.tm_wday], tm.tm_mday,
+                kMonths[tm.tm_mon], tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec);
   return text;
 }
 
@@ -330,14 +326,14 @@ bool TTCPHttpThrd::WriteHeaders(int status, std::int64_t length, const std::stri
   std::string h = "HTTP/1.1 " + std::to_string(status) + "\r\n";
   if (!protocol_.empty()) {
     if (!contentRange.empty()) h += "Content-Range: " + contentRange + "\r\n";
-    h += "Date: " + Rfc822Now() + "\r\n";
+    h += "Date: " + HttpDateNow() + "\r\n";
     h += "Server: mirvanel file server\r\n";
     h += "Accept-Ranges: bytes\r\n";
     h += "Content-length: " + std::to_string(length) + "\r\n";
     h += "Content-Type: " + std::string(MimeTypeFor(entry_.name)) + "\r\n";
     if (config_.c_servercacheenable.load())
       h += "Cache-control: max-age=" + std::to_string(static_cast<std::int64_t>(config_.c_servercachetime.load()) * 3600) + "\r\n";
-    h += "Last-Modified: " + Rfc822Now() + "\r\n";
+    h += "Last-Modified: " + HttpDateNow() + "\r\n";
     h += "Content-Disposition: attachment; filename=\"" + QuotedName(entry_.name) + "\"\r\n";
     h += "Connection: close\r\n";
     h += "\r\n";

@@ -1,13 +1,16 @@
 #include "engine/Tinf_Parser.h"
 
 #include <climits>
+#include <cstdarg>
 #include <cstdint>
+#include <cstdio>
 #include <mutex>
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlreader.h>
 
+#include "engine/DebugLog.h"
 #include "platform/FileIO.h"
 #include "platform/TextCodec.h"
 
@@ -19,6 +22,62 @@ namespace {
 constexpr int kReaderOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
 
 void SilentError(void*, const char*, xmlParserSeverities, xmlTextReaderLocatorPtr) {}
+
+// What libxml2 says while a parser of this thread works: the parser's budget
+// of log entries (see MessageScope).
+thread_local int* messagesLeft = nullptr;
+
+void LogMessage(std::string text) {
+  if (messagesLeft) {
+    if (*messagesLeft <= 0) return;
+    --*messagesLeft;
+  }
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  WriteDebugLog("XML parser", FromExchangeText(text));
+}
+
+void StructuredToLog(void*, xmlErrorPtr error) {
+  if (error && error->message) LogMessage(error->message);
+}
+
+void GenericToLog(void*, const char* format, ...) {
+  char text[1024];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  LogMessage(text);
+}
+
+// libxml2's handlers are per thread and print to standard error unless set:
+// while a parser works they lead to the log, and are put back afterwards.
+class MessageScope {
+public:
+  explicit MessageScope(int& budget)
+      : structured_(xmlStructuredError),
+        structuredContext_(xmlStructuredErrorContext),
+        generic_(xmlGenericError),
+        genericContext_(xmlGenericErrorContext),
+        budget_(messagesLeft) {
+    xmlSetStructuredErrorFunc(nullptr, StructuredToLog);
+    xmlSetGenericErrorFunc(nullptr, GenericToLog);
+    messagesLeft = &budget;
+  }
+  ~MessageScope() {
+    messagesLeft = budget_;
+    xmlSetStructuredErrorFunc(structuredContext_, structured_);
+    xmlSetGenericErrorFunc(genericContext_, generic_);
+  }
+  MessageScope(const MessageScope&) = delete;
+  MessageScope& operator=(const MessageScope&) = delete;
+
+private:
+  xmlStructuredErrorFunc structured_;
+  void* structuredContext_;
+  xmlGenericErrorFunc generic_;
+  void* genericContext_;
+  int* budget_;
+};
 
 std::string Text(const xmlChar* text) { return text ? reinterpret_cast<const char*>(text) : std::string(); }
 
@@ -131,6 +190,8 @@ std::int32_t Tinf_Parser::Release() noexcept {
 
 std::int32_t Tinf_Parser::LoadFromFile(const char* fileName) noexcept {
   try {
+    messagesLeft_ = kMaxLogged;
+    MessageScope messages(messagesLeft_);
     std::string bytes;
     if (!fileName || !ReadWholeFile(fileName, bytes)) {
       Load({});
@@ -144,6 +205,8 @@ std::int32_t Tinf_Parser::LoadFromFile(const char* fileName) noexcept {
 
 std::int32_t Tinf_Parser::LoadFromString(const char* xml) noexcept {
   try {
+    messagesLeft_ = kMaxLogged;
+    MessageScope messages(messagesLeft_);
     return Load(xml ? std::string(xml) : std::string()) ? 0 : 1;
   } catch (...) {
     return 1;
@@ -157,6 +220,7 @@ std::int32_t Tinf_Parser::SetEncoding(std::uint8_t flag) noexcept {
 
 std::int32_t Tinf_Parser::Scan() noexcept {
   try {
+    MessageScope messages(messagesLeft_);
     return ScanPart() ? 0 : 1;
   } catch (...) {
     SetPart(ptNone, {}, {});
@@ -298,10 +362,12 @@ bool Tinf_Parser::ScanPart() {
   return false;
 }
 
+// Texts leave as UTF-8 whatever the document held: the declaration is read
+// from the raw bytes, and a broken document may bring bytes of its own.
 void Tinf_Parser::SetPart(std::int32_t type, std::string name, std::string content) {
   partType_ = type;
-  name_ = std::move(name);
-  content_ = std::move(content);
+  name_ = IsValidUtf8(name) ? std::move(name) : FromExchangeText(name);
+  content_ = IsValidUtf8(content) ? std::move(content) : FromExchangeText(content);
 }
 
 }  // namespace mirvanel

@@ -5,6 +5,9 @@
 //
 // Safe for hostile documents: no network, no DTD loading, no entity
 // expansion (a reference to a declared entity comes back as its "&name;").
+// Every text it hands out is UTF-8 (bytes that are not are read as code page
+// 949, and what is not that either becomes U+FFFD). libxml2's messages go to
+// the debug log, at most kMaxLogged for one document, never to stderr.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +36,8 @@ enum TXmlPartType : std::int32_t {
 
 class Tinf_Parser final : public IXMLParsePlugin_V1 {
 public:
+  static constexpr int kMaxLogged = 20;
+
   // A new object with one reference, for the caller to adopt.
   static Tinf_Parser* Create() { return new Tinf_Parser(); }
 
@@ -71,6 +76,7 @@ private:
   std::int32_t partType_ = ptNone;
   std::string name_;
   std::string content_;
+  int messagesLeft_ = kMaxLogged;
 };
 
 }  // namespace mirvanel

@@ -38,7 +38,27 @@ void Log(const std::string& text) { std::fprintf(stderr, "mirvanel: %s\n", text.
 
 Tupdate::Tupdate(Setup setup) : setup_(std::move(setup)) {}
 
-Tupdate::~Tupdate() { Join(); }
+Tupdate::~Tupdate() {
+  Stop();
+  Join();
+}
+
+UpdateOwner Tupdate::Owner() {
+  UpdateOwner owner{};
+  owner.context = this;
+  // A closed asker answers No and shows nothing.
+  owner.notice = [](void* context, const char*, const char* text) {
+    auto* self = static_cast<Tupdate*>(context);
+    if (self->setup_.asker) self->setup_.asker->send(kUpdateNotice, 0, reinterpret_cast<LParam>(text), 0);
+  };
+  owner.ask = [](void* context, const char*, const char* text) -> std::int32_t {
+    auto* self = static_cast<Tupdate*>(context);
+    if (!self->setup_.asker || self->stopping_) return 0;
+    return self->setup_.asker->send(kUpdateQuestion, 0, reinterpret_cast<LParam>(text), 0) == 1 ? 1 : 0;
+  };
+  owner.stopped = [](void* context) -> std::int32_t { return static_cast<Tupdate*>(context)->stopping_ ? 1 : 0; };
+  return owner;
+}
 
 void Tupdate::Start() {
   if (!thread_.joinable()) thread_ = std::thread([this] { Execute(); });
@@ -60,21 +80,24 @@ std::vector<std::string> Tupdate::LauncherArguments(const Setup& setup) {
 
 void Tupdate::Execute() {
   const std::string path = setup_.programFolder + "/" + kUpdateLibraryFile;
-  void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // Kept mapped after dlclose: a name lookup the library gave up on may still be
+  // running its code on a thread of its own.
+  void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   if (!library) {
     // A build without the library must still run: no close request.
     const char* why = dlerror();
     Log("update check skipped: " + std::string(why ? why : path));
     return;
   }
+  const UpdateOwner owner = Owner();
   try {
     auto findUpdate = reinterpret_cast<FindUpdateProc>(dlsym(library, "findupdate"));
-    if (findUpdate && findUpdate(&setup_.owner) == 1) {
+    if (findUpdate && findUpdate(&owner) == 1) {
       LaunchAndClose();
     } else if (DueForDailyCheck()) {
       if (auto checkUpdate = reinterpret_cast<CheckUpdateProc>(dlsym(library, "checkupdate"))) {
         const std::string address = UpdateListAddress(setup_.version);
-        switch (checkUpdate(&setup_.owner, address.c_str())) {
+        switch (checkUpdate(&owner, address.c_str())) {
           case 1:  // the library started what finishes the update itself
             if (setup_.window) setup_.window->send(kMsgCloseForUpdate, 0, 0, 0);
             break;

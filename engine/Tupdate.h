@@ -2,7 +2,9 @@
 // folder, lets it finish an update still pending and, at most once a day,
 // check the update list. When the program must restart for an update, it
 // starts the launcher and asks the main window (message 2023) to close. The
-// main window owns the object and joins it when it closes.
+// window never waits for it when it closes: Stop() makes the library end its
+// transfer, the targets are closed by their owners, and the object is joined
+// only when the window object itself goes, after the window is gone.
 #pragma once
 
 #include <atomic>
@@ -30,15 +32,20 @@ public:
     std::vector<std::string> arguments;  // the program's own arguments
     std::string version;                 // the program's file version, "a.b.c.d"
     std::shared_ptr<MessageTarget> window;
-    UpdateOwner owner{};  // how the library reaches the user
+    // The library's notices (kUpdateNotice) and questions (kUpdateQuestion,
+    // answered 1 for yes), the text as a UTF-8 const char* in lParam.
+    std::shared_ptr<MessageTarget> asker;
   };
+  enum : unsigned { kUpdateNotice = 1, kUpdateQuestion = 2 };
 
   explicit Tupdate(Setup setup);
-  ~Tupdate();  // joins
+  ~Tupdate();  // stops and joins
   Tupdate(const Tupdate&) = delete;
   Tupdate& operator=(const Tupdate&) = delete;
 
   void Start();
+  // Safe from any thread: the library ends its transfer and asks nothing more.
+  void Stop() { stopping_ = true; }
   void Join();
 
   // kUpdateServer + kUpdateListPath + version.
@@ -51,8 +58,10 @@ private:
   void Execute();
   bool DueForDailyCheck();
   void LaunchAndClose();
+  UpdateOwner Owner();
 
   Setup setup_;
+  std::atomic<bool> stopping_{false};
   std::thread thread_;
 };
 

@@ -39,14 +39,27 @@ std::string XdgFolder(const char* xdgVar, const char* fallback) {
 
 }  // namespace
 
+// One level at a time from the top, never one call per level: a name from an
+// archive may hold tens of thousands of separators. Empty parts collapse.
 bool ForceFolders(const std::string& path, unsigned mode) {
   if (path.empty()) return false;
   struct stat st;
   if (stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
-  std::string parent = DirName(path);
-  if (parent != path && parent != "." && parent != "/") ForceFolders(parent, 0755);
-  if (mkdir(path.c_str(), mode) == 0) return true;
-  return errno == EEXIST && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  std::string made = path[0] == '/' ? "/" : "";
+  bool ok = false;
+  for (std::size_t start = 0; start < path.size();) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    if (end > start) {
+      if (!made.empty() && made.back() != '/') made += '/';
+      made.append(path, start, end - start);
+      bool last = path.find_first_not_of('/', end) == std::string::npos;
+      ok = mkdir(made.c_str(), last ? mode : 0755) == 0 ||
+           (errno == EEXIST && stat(made.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+    }
+    start = end + 1;
+  }
+  return ok;
 }
 
 std::string ProgramFolder() {

@@ -11,7 +11,9 @@ namespace {
 std::string LibraryFolder();
 
 mirvanel::updater::UpdateChecker Checker(const mirvanel::UpdateOwner* owner) {
-  return mirvanel::updater::UpdateChecker(LibraryFolder(), mirvanel::updater::SystemUpdateServices(), owner);
+  return mirvanel::updater::UpdateChecker(
+      LibraryFolder(), mirvanel::updater::SystemUpdateServices([owner] { return mirvanel::OwnerStopped(owner); }),
+      owner);
 }
 
 }  // namespace

@@ -90,6 +90,8 @@ int32_t UpdateChecker::checkUpdate(const std::string& listAddress) {
   int number = 0;
   for (const auto& line : SplitListLines(text)) {
     ++number;
+    // A closing program gets no more downloads or questions.
+    if (OwnerStopped(owner_)) return finisherStarted_ ? 1 : 0;
     Next next = Next::Line;
     try {
       next = runLine(line, number);
@@ -101,7 +103,7 @@ int32_t UpdateChecker::checkUpdate(const std::string& listAddress) {
     if (next == Next::Stop) return finisherStarted_ ? 1 : 0;
   }
   if (finisherStarted_) return 1;
-  if (restartWanted_) return AskOwner(owner_, kCaption, kRestartQuestion) ? 2 : 0;
+  if (restartWanted_ && !OwnerStopped(owner_)) return AskOwner(owner_, kCaption, kRestartQuestion) ? 2 : 0;
   return 0;
 }
 

@@ -39,6 +39,8 @@ struct UpdateServices {
   std::function<void(const std::string& text)> log;
 };
 
-UpdateServices SystemUpdateServices();
+// stopped, when given, is asked now and then during a transfer; true ends
+// the transfer at once as incomplete.
+UpdateServices SystemUpdateServices(std::function<bool()> stopped = {});
 
 }  // namespace mirvanel::updater

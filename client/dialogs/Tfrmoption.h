@@ -21,6 +21,9 @@ class QMenu;
 class QTabWidget;
 class QTreeWidget;
 
+class QProcess;
+class QTreeWidgetItem;
+
 namespace mirvanel {
 
 class SettingText;
@@ -31,6 +34,7 @@ class Tfrmoption : public QDialog {
   Q_OBJECT
 public:
   Tfrmoption(TSimpleConfig& settings, TPluginManager& plugins, QWidget* parent = nullptr);
+  ~Tfrmoption() override;  // a library still being read is left unread
 
   void PageControl1Change(int index);
   void Button1Click();  // OK
@@ -44,6 +48,10 @@ public:
   // The helper that reads a library's details; by default the one beside the
   // executable (tests point elsewhere).
   static void SetDetailsProgram(std::string path);
+  // How long the helper may take over one library before it is left out.
+  static void SetDetailsTimeLimit(int milliseconds);
+  // Libraries of the plug-in page still being read.
+  bool PluginPageReading() const { return readingRow_ != nullptr; }
   const std::vector<TPluginListInfo>& PluginRows() const { return pluginRows_; }
 
 private:
@@ -72,6 +80,8 @@ private:
   void FillPreferPreview();
   void SavePluginChoices();
   void ShowPluginRow(int row);
+  void ReadNextPlugin();
+  void PluginAnswered(QProcess* helper, bool exitedWell);
 
   TSimpleConfig& settings_;
   TPluginManager& plugins_;
@@ -86,6 +96,9 @@ private:
   std::vector<std::function<void()>> stores_;  // one per settings control
   std::vector<TPluginListInfo> pluginRows_;     // row i of ListView1
   bool pluginPageFilled_ = false;
+  std::vector<std::string> unreadPlugins_;    // the next one last
+  QProcess* pluginHelper_ = nullptr;          // reading one library
+  QTreeWidgetItem* readingRow_ = nullptr;     // "읽는 중", the last row while reading
 };
 
 }  // namespace mirvanel

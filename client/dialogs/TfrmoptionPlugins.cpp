@@ -1,5 +1,4 @@
 // The plug-in page (filled on its first showing) and the preferred previews.
-#include <QApplication>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -8,8 +7,11 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QProcess>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <utility>
 
 #include "client/dialogs/MessageBoxes.h"
 #include "client/dialogs/Tfrmoption.h"
@@ -27,24 +29,12 @@ std::string& DetailsProgram() {
   return path;
 }
 
-// Asked in a process of its own: a library that crashes, hangs or throws
-// there is left out, and the dialog goes on.
-std::optional<TPluginListInfo> AskApart(const std::string& path) {
-  const std::string program =
-      DetailsProgram().empty() ? ProgramFolder() + "/" + kPluginDetailsProgram : DetailsProgram();
-  QProcess helper;
-  helper.setProcessChannelMode(QProcess::SeparateChannels);
-  helper.setStandardErrorFile(QProcess::nullDevice());
-  helper.start(QFile::decodeName(program.c_str()), {QFile::decodeName(path.c_str())});
-  if (!helper.waitForFinished(kDetailsTimeoutMs)) {
-    helper.kill();
-    helper.waitForFinished();
-    return std::nullopt;
-  }
-  if (helper.exitStatus() != QProcess::NormalExit || helper.exitCode() != 0) return std::nullopt;
-  const QByteArray out = helper.readAllStandardOutput();
-  return ParsePluginListInfoText(std::string_view(out.constData(), static_cast<std::size_t>(out.size())));
+int& DetailsTimeLimit() {
+  static int milliseconds = kDetailsTimeoutMs;
+  return milliseconds;
 }
+
+std::string NameOf(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
 
 QString Text(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
@@ -93,20 +83,75 @@ QWidget* Tfrmoption::PluginPage() {
   return page;
 }
 
+Tfrmoption::~Tfrmoption() {
+  // Before the page goes: the helper's end must not reach a half-gone dialog.
+  if (QProcess* helper = std::exchange(pluginHelper_, nullptr)) {
+    helper->disconnect(this);
+    delete helper;  // kills it
+  }
+}
+
 void Tfrmoption::SetDetailsProgram(std::string path) { DetailsProgram() = std::move(path); }
 
+void Tfrmoption::SetDetailsTimeLimit(int milliseconds) { DetailsTimeLimit() = milliseconds; }
+
+// Each library is asked in a process of its own, one after the other, while
+// the dialog goes on: a library that crashes, hangs or throws there is left
+// out and the rows keep the folder's order.
 void Tfrmoption::FillPluginPage() {
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  for (const std::string& path : FindPluginFiles(plugins_.Folder())) {
-    std::optional<TPluginListInfo> info = AskApart(path);
-    if (!info) continue;
+  const std::vector<std::string> files = FindPluginFiles(plugins_.Folder());
+  unreadPlugins_.assign(files.rbegin(), files.rend());
+  ReadNextPlugin();
+}
+
+void Tfrmoption::ReadNextPlugin() {
+  if (unreadPlugins_.empty()) {
+    delete readingRow_;
+    readingRow_ = nullptr;
+    return;
+  }
+  const std::string path = unreadPlugins_.back();
+  unreadPlugins_.pop_back();
+  if (!readingRow_) readingRow_ = new QTreeWidgetItem(listView1_);
+  readingRow_->setFlags(Qt::ItemIsEnabled);
+  readingRow_->setText(0, QStringLiteral("읽는 중"));
+  readingRow_->setText(1, Text(NameOf(path)));
+  const std::string program =
+      DetailsProgram().empty() ? ProgramFolder() + "/" + kPluginDetailsProgram : DetailsProgram();
+  auto* helper = new QProcess(this);
+  pluginHelper_ = helper;
+  helper->setProcessChannelMode(QProcess::SeparateChannels);
+  helper->setStandardErrorFile(QProcess::nullDevice());
+  connect(helper, &QProcess::finished, this, [this, helper](int code, QProcess::ExitStatus status) {
+    PluginAnswered(helper, status == QProcess::NormalExit && code == 0);
+  });
+  connect(helper, &QProcess::errorOccurred, this, [this, helper](QProcess::ProcessError error) {
+    if (error == QProcess::FailedToStart) PluginAnswered(helper, false);
+  });
+  // A library that hangs is dropped; its end comes back as a crash.
+  QTimer::singleShot(DetailsTimeLimit(), helper, [helper] { helper->kill(); });
+  helper->start(QFile::decodeName(program.c_str()), {QFile::decodeName(path.c_str())});
+}
+
+void Tfrmoption::PluginAnswered(QProcess* helper, bool exitedWell) {
+  if (helper != pluginHelper_) return;
+  pluginHelper_ = nullptr;
+  helper->deleteLater();
+  std::optional<TPluginListInfo> info;
+  if (exitedWell) {
+    const QByteArray out = helper->readAllStandardOutput();
+    info = ParsePluginListInfoText(std::string_view(out.constData(), static_cast<std::size_t>(out.size())));
+  }
+  if (info) {
     info->Enabled = !plugins_.IsSwitchedOff(info->FileName);
     pluginRows_.push_back(std::move(*info));
-    auto* item = new QTreeWidgetItem(listView1_);
+    const int row = static_cast<int>(pluginRows_.size()) - 1;
+    auto* item = new QTreeWidgetItem;
+    listView1_->insertTopLevelItem(row, item);
     item->setIcon(0, IconOf(pluginRows_.back()));
-    ShowPluginRow(static_cast<int>(pluginRows_.size()) - 1);
+    ShowPluginRow(row);
   }
-  QApplication::restoreOverrideCursor();
+  ReadNextPlugin();
 }
 
 void Tfrmoption::ShowPluginRow(int row) {
@@ -121,7 +166,7 @@ void Tfrmoption::ShowPluginRow(int row) {
 
 void Tfrmoption::PopupMenu1Popup() {
   const int row = listView1_->indexOfTopLevelItem(listView1_->currentItem());
-  const bool selected = row >= 0 && listView1_->currentItem()->isSelected();
+  const bool selected = row >= 0 && row < static_cast<int>(pluginRows_.size()) && listView1_->currentItem()->isSelected();
   n1_->setEnabled(selected);
   n2_->setEnabled(selected);
   n2_->setChecked(selected && pluginRows_[static_cast<std::size_t>(row)].Enabled);
@@ -129,7 +174,7 @@ void Tfrmoption::PopupMenu1Popup() {
 
 void Tfrmoption::N1Click() {
   const int row = listView1_->indexOfTopLevelItem(listView1_->currentItem());
-  if (row < 0) return;
+  if (row < 0 || row >= static_cast<int>(pluginRows_.size())) return;
   const TPluginListInfo& i = pluginRows_[static_cast<std::size_t>(row)];
   const QString text = QStringLiteral("이름: ") + Text(i.Title) + QStringLiteral("\r\n\r\n아이디: ") + Text(i.FileName) +
                        QStringLiteral("\r\n\r\n제작자: ") + Text(i.Author) + QStringLiteral("\r\n\r\n저작권: ") +
@@ -141,16 +186,21 @@ void Tfrmoption::N1Click() {
 
 void Tfrmoption::N2Click() {
   const int row = listView1_->indexOfTopLevelItem(listView1_->currentItem());
-  if (row < 0) return;
+  if (row < 0 || row >= static_cast<int>(pluginRows_.size())) return;
   TPluginListInfo& info = pluginRows_[static_cast<std::size_t>(row)];
   info.Enabled = !info.Enabled;
   ShowPluginRow(row);
 }
 
 void Tfrmoption::SavePluginChoices() {
-  plugins_.ClearSwitchedOff();
-  for (const TPluginListInfo& info : pluginRows_)
-    if (!info.Enabled) plugins_.SetSwitchedOff(info.FileName, true);
+  // While libraries are still being read, those not read keep their choice.
+  if (PluginPageReading()) {
+    for (const TPluginListInfo& info : pluginRows_) plugins_.SetSwitchedOff(info.FileName, !info.Enabled);
+  } else {
+    plugins_.ClearSwitchedOff();
+    for (const TPluginListInfo& info : pluginRows_)
+      if (!info.Enabled) plugins_.SetSwitchedOff(info.FileName, true);
+  }
   plugins_.SaveSwitchedOff();
 }
 

@@ -1,5 +1,8 @@
 #include "client/dialogs/Tfrmuploadlist.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include <QAction>
 #include <QFile>
 #include <QHBoxLayout>
@@ -11,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "client/dialogs/DialogButtons.h"
+#include "client/dialogs/MessageBoxes.h"
 #include "platform/FileIO.h"
 
 namespace mirvanel {
@@ -70,7 +74,14 @@ Tfrmuploadlist::Tfrmuploadlist(QWidget* parent) : QDialog(parent) {
 
 bool Tfrmuploadlist::LoadList(const std::string& fileName) {
   std::string text;
-  if (!ReadWholeFile(fileName, text)) return false;
+  if (!ReadWholeFile(fileName, text)) {
+    const int reason = errno;
+    MessageBoxes::Error(parentWidget() ? parentWidget() : this,
+                        QStringLiteral("업로드 리스트 파일을 읽을 수 없습니다.\n%1\n(%2)")
+                            .arg(QFile::decodeName(QByteArray::fromStdString(fileName)),
+                                 QString::fromLocal8Bit(std::strerror(reason))));
+    return false;
+  }
   listView1_->setUpdatesEnabled(false);
   std::size_t start = 0;
   while (start < text.size()) {

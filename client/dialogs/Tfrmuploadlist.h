@@ -19,7 +19,8 @@ public:
   explicit Tfrmuploadlist(QWidget* parent = nullptr);
 
   // One local path per line (CR LF or LF); blank lines are skipped and the
-  // path bytes are kept as they are. False when the file cannot be read.
+  // path bytes are kept as they are. A file that cannot be read gets an
+  // error box with the reason and false.
   bool LoadList(const std::string& fileName);
   std::vector<std::string> CheckedPaths() const;
 

@@ -13,6 +13,7 @@
 #include <QLocalSocket>
 #include <QThread>
 
+#include "client/dialogs/MessageBoxes.h"
 #include "platform/Folders.h"
 
 namespace mirvanel {
@@ -73,7 +74,7 @@ void TOnceInstance::Listen(const QString& socketPath) {
   QLocalServer::removeServer(socketPath);
   server_ = new QLocalServer(this);
   server_->setSocketOptions(QLocalServer::UserAccessOption);
-  server_->listen(socketPath);
+  if (!server_->listen(socketPath)) listenError_ = server_->errorString();
   connect(server_, &QLocalServer::newConnection, this, [this] {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
       auto received = std::make_shared<QByteArray>();
@@ -85,6 +86,13 @@ void TOnceInstance::Listen(const QString& socketPath) {
       });
     }
   });
+}
+
+void TOnceInstance::ReportListenError(QWidget* window) const {
+  if (listenError_.isEmpty()) return;
+  MessageBoxes::Error(window, QStringLiteral("다른 실행을 받을 준비를 하지 못했습니다 (%1).\n"
+                                             "이 프로그램이 떠 있는 동안 다시 실행하면 창이 열리지 않습니다.")
+                                  .arg(listenError_));
 }
 
 bool TOnceInstance::HandOver(const QString& socketPath, const QByteArray& text) {

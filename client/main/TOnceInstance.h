@@ -11,6 +11,7 @@
 #include <QString>
 
 class QLocalServer;
+class QWidget;
 
 namespace mirvanel {
 
@@ -28,6 +29,11 @@ public:
   ~TOnceInstance() override;
 
   Role role() const { return role_; }
+  // The first copy could not listen (the reason), so later starts cannot
+  // hand over; empty when it listens or is not the first.
+  QString ListenError() const { return listenError_; }
+  // The error box for ListenError, when there is one.
+  void ReportListenError(QWidget* window) const;
 
   // Each argument followed by one blank; the text so far is dropped whenever
   // it contains ".EXE" in any case. Empty: nothing is handed over.
@@ -48,6 +54,7 @@ private:
   Role role_ = Role::Failed;
   int lockFd_ = -1;
   QLocalServer* server_ = nullptr;
+  QString listenError_;
 };
 
 }  // namespace mirvanel

@@ -25,6 +25,7 @@
 #include "platform/MessageTarget.h"
 
 class QAction;
+class QEventLoop;
 class QLabel;
 class QMenu;
 class QSplitter;
@@ -247,6 +248,7 @@ private:
   void ReleaseEverything();
   // Single job (TfrmmainJobs.cpp).
   void ShowJobDialog(bool show);
+  void FocusListAfterJob();  // the window active, its list with the keys
   void Timer1Timer();
   void JobTerminated();
   LResult HandleJobMessage(unsigned message, WParam wParam, LParam lParam);
@@ -393,6 +395,9 @@ private:
   QTimer* loadtimer_ = nullptr;
   QTimer* timer1_ = nullptr;
   Tfrmtrans* progress_ = nullptr;  // the single-job dialog, made once, hidden
+  QEventLoop* quickJobWait_ = nullptr;  // while a new single job may still end before its dialog shows
+  static constexpr int kJobDialogDelayMs = 300;
+  enum : int { kJobStillRunning = 0, kJobEndedWell = 1, kJobEndedWithErrors = 2 };
   Tframetrans* transfers_ = nullptr;
   QPointer<Tfrmlogin> login_;  // while the login dialog is open
   std::unique_ptr<NoticeSound> alertSound_;
@@ -421,7 +426,7 @@ private:
   QPointer<TBlogBrowser> blogBrowser_;
   QString blogBrowserKey_;
   std::shared_ptr<QtMessageTarget> updateAsker_;  // the update library's notices and questions
-  std::unique_ptr<Tupdate> update_;
+  std::unique_ptr<Tupdate> update_;  // stopped on close, joined when the window object goes
   Tframefolder* framefolder_ = nullptr;
 };
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QSplitter>
 #include <QTimer>
 
@@ -95,6 +96,7 @@ void Tfrmmain::ReleaseEverything() {
     progress_->SetJob(nullptr);
     progress_->hide();  // ends a job dialog's modal loop
   }
+  if (quickJobWait_) quickJobWait_->exit(kJobStillRunning);  // no dialog after the close
   if (seedServer_) seedServer_->Wait();
   seedServer_.reset();
   singleJob_.reset();

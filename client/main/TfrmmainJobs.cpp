@@ -1,5 +1,6 @@
 // The single job (delete, move, catalogue rebuild, seed writing): one at a
 // time, its progress dialog, and the messages it sends.
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMetaObject>
@@ -71,7 +72,7 @@ void Tfrmmain::ShowJobDialog(bool show) {
   if (!show) {
     timer1_->stop();
     progress_->hide();
-    files_->setFocus();
+    FocusListAfterJob();
     return;
   }
   // Delete and move change the catalogue file by file, each change committed
@@ -83,7 +84,23 @@ void Tfrmmain::ShowJobDialog(bool show) {
   progress_->Clear();
   progress_->SetJob(job);
   timer1_->start();
+  // A job over within moments never shows its dialog: one shown and taken
+  // away again before the window manager has placed it leaves the window
+  // without keys. Keys pressed meanwhile wait, as they would for the dialog.
+  QEventLoop quick;
+  quickJobWait_ = &quick;
+  QTimer::singleShot(kJobDialogDelayMs, &quick, [&quick] { quick.exit(kJobStillRunning); });
+  const int end = quick.exec(QEventLoop::ExcludeUserInputEvents);
+  quickJobWait_ = nullptr;
+  if (released_ || end == kJobEndedWell) return;
   progress_->exec();
+  FocusListAfterJob();
+}
+
+void Tfrmmain::FocusListAfterJob() {
+  if (released_) return;
+  activateWindow();
+  files_->setFocus();
 }
 
 void Tfrmmain::Timer1Timer() {
@@ -117,6 +134,7 @@ void Tfrmmain::JobTerminated() {
   }
   if (tistory_) tistory_->SetTransaction(false);
   singleJob_.reset();
+  if (quickJobWait_) quickJobWait_->exit(failed ? kJobEndedWithErrors : kJobEndedWell);
 }
 
 void Tfrmmain::LogToProgress(const QString& text, int kind) { progress_->AddLine(kind, text); }

@@ -13,6 +13,7 @@
 #include "client/dialogs/MessageBoxes.h"
 #include "client/main/OutsidePages.h"
 #include "client/main/Tfrmmain.h"
+#include "client/widgets/DesktopOpener.h"
 #include "client/widgets/Tadvlistview2.h"
 #include "engine/TSimpleConfig.h"
 
@@ -32,7 +33,7 @@ QAction* Tfrmmain::AddCommand(QMenu* menu, const char* name, const QString& capt
 
 
 void Tfrmmain::OpenOutsidePage(const char* key) {
-  if (const char* url = OutsidePageUrl(key)) QDesktopServices::openUrl(QUrl(QString::fromUtf8(url)));
+  if (const char* url = OutsidePageUrl(key)) DesktopOpener::Open(this, QString::fromUtf8(url));
 }
 
 void Tfrmmain::BuildCommands() {

@@ -216,7 +216,7 @@ void Tfrmmain::N36Click() {
       QStringLiteral("업로드 리스트 파일(*.txt *.lst);;모든파일(*)"), nullptr, QFileDialog::DontUseNativeDialog);
   if (file.isEmpty()) return;
   Tfrmuploadlist list(this);
-  list.LoadList(QFile::encodeName(file).toStdString());
+  if (!list.LoadList(QFile::encodeName(file).toStdString())) return;  // it said why
   if (list.exec() != QDialog::Accepted) return;
   const std::vector<std::string> checked = list.CheckedPaths();
   if (checked.empty()) {

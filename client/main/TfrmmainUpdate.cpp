@@ -17,18 +17,6 @@ namespace mirvanel {
 
 namespace {
 
-enum : unsigned { kAskerNotice = 1, kAskerQuestion = 2 };
-
-void Notice(void* context, const char*, const char* text) {
-  static_cast<MessageTarget*>(context)->send(kAskerNotice, 0, reinterpret_cast<LParam>(text), 0);
-}
-
-std::int32_t Ask(void* context, const char*, const char* text) {
-  // A closed window answers No.
-  return static_cast<std::int32_t>(
-      static_cast<MessageTarget*>(context)->send(kAskerQuestion, 0, reinterpret_cast<LParam>(text), 0));
-}
-
 std::string RunningProgram() {
   char buf[PATH_MAX];
   const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf);
@@ -58,7 +46,7 @@ void Tfrmmain::StartUpdateCheck() {
   if (update_) return;
   updateAsker_ = QtMessageTarget::create([this](unsigned message, WParam, LParam lParam) -> LResult {
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(lParam));
-    if (message == kAskerQuestion) return MessageBoxes::Question(this, text) ? 1 : 0;
+    if (message == Tupdate::kUpdateQuestion) return MessageBoxes::Question(this, text) ? 1 : 0;
     MessageBoxes::Information(this, text);
     return 0;
   });
@@ -68,16 +56,16 @@ void Tfrmmain::StartUpdateCheck() {
   setup.arguments = ProgramArguments();
   setup.version = GetFileVersion(setup.programPath);
   setup.window = target_;
-  // The callbacks cast the context back to the base class: hand them exactly that.
-  setup.owner = UpdateOwner{static_cast<MessageTarget*>(updateAsker_.get()), &Notice, &Ask};
+  setup.asker = updateAsker_;
   update_ = std::make_unique<Tupdate>(std::move(setup));
   update_->Start();
 }
 
+// Never waits: the thread ends by itself soon after, holding what it uses,
+// and is joined when the window object goes (after the window is gone).
 void Tfrmmain::StopUpdateCheck() {
   if (updateAsker_) updateAsker_->close();
-  if (update_) update_->Join();
-  update_.reset();
+  if (update_) update_->Stop();
 }
 
 }  // namespace mirvanel

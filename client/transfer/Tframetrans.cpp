@@ -1,5 +1,8 @@
 #include "client/transfer/Tframetrans.h"
 
+#include <chrono>
+#include <thread>
+
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -105,6 +108,16 @@ Tframetrans::Tframetrans(TSimpleConfig& settings, QWidget* parent)
 }
 
 Tframetrans::~Tframetrans() {
+  closing_ = true;
+  jobs_.CancelAll(false);
+  // A cancelled job still reports what the blog already holds. Inside a
+  // handler a job may wait on that very handler: there it is left to close.
+  if (!MessageQueueTarget::HandlingOnThisThread()) {
+    while (jobs_.AnyThreadRunning()) {
+      target_->dispatch();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
   // Jobs waiting in a message are released first, so joining them cannot
   // wait on this thread.
   target_->close();

@@ -56,7 +56,9 @@ public:
   static constexpr int kLogPeriodMs = 100;
 
   explicit Tframetrans(TSimpleConfig& settings, QWidget* parent = nullptr);
-  // Closes the message target, then cancels and joins every job.
+  // Cancels every job and takes their last messages until their threads
+  // end (an upload the blog confirmed still gets its catalogue row), then
+  // closes the message target and joins every job.
   ~Tframetrans() override;
 
   // Takes the job (made, not started), makes this view its target and its end
@@ -132,6 +134,7 @@ private:
   TSimpleConfig& settings_;
   TJobList jobs_;
   std::shared_ptr<QtMessageTarget> target_;
+  bool closing_ = false;  // questions answer No without a box
   QTreeView* vsttrans_;
   TransferModel* model_;
   TransferProgressDelegate* delegate_;

@@ -11,6 +11,7 @@
 #include "client/dialogs/Tfrmexist.h"
 #include "client/transfer/Tframetrans.h"
 #include "client/transfer/TransferRowTexts.h"
+#include "engine/PartDownload.h"
 #include "engine/Tupload.h"
 
 namespace mirvanel {
@@ -93,8 +94,10 @@ LResult Tframetrans::HandleMessage(unsigned message, WParam wParam, LParam lPara
              TTransLogLine::Plain);
       return 0;
     case kMsgFileExists:
+      if (closing_) return static_cast<LResult>(ExistAction::Skip);  // nothing overwritten unasked
       return AskFileExists(QFile::decodeName(reinterpret_cast<const char*>(lParam)));
     case kMsgQuestion:
+      if (closing_) return 0;
       return MessageBoxes::Question(this, text()) ? 1 : 0;
     default:
       return 0;

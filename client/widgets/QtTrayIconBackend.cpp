@@ -23,13 +23,14 @@ bool QtTrayIconBackend::ShowMessage(const QString& title, const QString& text, i
   static const QSystemTrayIcon::MessageIcon kIcons[] = {QSystemTrayIcon::NoIcon, QSystemTrayIcon::Information,
                                                         QSystemTrayIcon::Warning, QSystemTrayIcon::Critical};
   tray_.showMessage(title, text, kIcons[iconKind & 3], milliseconds);
+  noticeShown_.setRemainingTime(milliseconds);
   return true;
 }
 
 bool QtTrayIconBackend::HideMessage() {
   // A desktop notification cannot be taken back once sent; it leaves by its
-  // own time-out. What can be done is done when the icon is there.
-  return IsAvailable() && tray_.isVisible();
+  // own time-out. Only when none is left on show is nothing shown.
+  return IsAvailable() && tray_.isVisible() && noticeShown_.hasExpired();
 }
 
 }  // namespace mirvanel

@@ -1,6 +1,7 @@
 // The notification area through QSystemTrayIcon.
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QSystemTrayIcon>
 
 #include "client/widgets/TrayIconBackend.h"
@@ -21,6 +22,7 @@ public:
 
 private:
   QSystemTrayIcon tray_;
+  QDeadlineTimer noticeShown_;  // until the desktop takes the last notice away
 };
 
 }  // namespace mirvanel

@@ -69,3 +69,20 @@ TEST(Folders, DownloadFolderFromUserDirs) {
                             "# comment\nXDG_DESKTOP_DIR=\"$HOME/Desk\"\nXDG_DOWNLOAD_DIR=\"$HOME/받은 파일\"\n");
   EXPECT_EQ(DownloadFolder(), tmp.path() + "/받은 파일");
 }
+
+TEST(Folders, ForceFoldersTakesAnyNumberOfSeparators) {
+  TempDir tmp;
+  struct stat st;
+  // One level per part, never one call per separator: names from archives
+  // and scripts may hold tens of thousands.
+  EXPECT_TRUE(ForceFolders(tmp.path() + "/a" + std::string(65000, '/') + "b//c/"));
+  EXPECT_TRUE(stat((tmp.path() + "/a/b/c").c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+  EXPECT_TRUE(ForceFolders(tmp.path() + "/a/b"));
+  EXPECT_TRUE(ForceFolders(tmp.path() + "/a/./b/../b/d", 0700));
+  ASSERT_EQ(stat((tmp.path() + "/a/b/d").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  mirvanel::test::WriteFile(tmp.path() + "/file", "x");
+  EXPECT_FALSE(ForceFolders(tmp.path() + "/file/sub"));
+  EXPECT_FALSE(ForceFolders(tmp.path() + "/file"));
+  EXPECT_FALSE(ForceFolders(""));
+}

@@ -9,17 +9,23 @@
 #include <QtTest>
 
 #include "client/dialogs/MessageBoxes.h"
+#include "client/dialogs/Tfrmuploadlist.h"
 #include "client/main/InfoBarText.h"
+#include "client/main/TOnceInstance.h"
 #include "client/main/Tfrmmain.h"
+#include "client/widgets/DesktopOpener.h"
 #include "client/widgets/TTrayIcon.h"
 #include "client/widgets/Tballoon.h"
 #include "client/widgets/TzAPIBalloon.h"
+#include "tests/support/EventCounter.h"
 #include "tests/support/WidgetArtifacts.h"
 #include "tests/support/WindowTestHome.h"
 #include "tests/widgets/FakeTrayBackend.h"
 #include <atomic>
 #include <thread>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QTextEdit>
 #include "client/dialogs/Tfrmtrans.h"
 #include "tests/transfer/TestJob.h"
@@ -311,18 +317,20 @@ private slots:
     auto* dialog = window.findChild<mirvanel::Tfrmtrans*>();
     QVERIFY(dialog);
     bool sawClose = false;
-    if (errors) {
-      // The dialog stays open: read it and close it as the user does.
-      QTimer::singleShot(0, this, [&] {
-        QTRY_COMPARE(dialog->Button1()->text(), QString("닫기"));
-        QVERIFY(dialog->isVisible());
-        QVERIFY(dialog->Log()->toPlainText().contains("첫 오류"));
-        QVERIFY(!window.SingleJob());
-        sawClose = true;
-        mirvanel::test::SaveWidgetPicture(dialog, "singlejob-errors");
-        dialog->Button1()->click();
-      });
-    }
+    // The dialog stays open with errors: read it and close it as the user does.
+    QTimer reader;
+    connect(&reader, &QTimer::timeout, this, [&] {
+      if (sawClose || !dialog->isVisible()) return;
+      sawClose = true;
+      QCOMPARE(dialog->Button1()->text(), QString("닫기"));
+      QVERIFY(dialog->Log()->toPlainText().contains("첫 오류"));
+      QVERIFY(!window.SingleJob());
+      mirvanel::test::SaveWidgetPicture(dialog, "singlejob-errors");
+      dialog->Button1()->click();
+    });
+    reader.start(20);
+    // A job over at once never shows its dialog.
+    mirvanel::test::EventCounter shows(dialog, QEvent::Show);
     auto job = std::make_unique<mirvanel::test::TestJob>([errors](mirvanel::test::TestJob& j) {
       j.Record().SetTotal(2);
       for (int i = 0; i < errors; ++i) {
@@ -333,6 +341,7 @@ private slots:
     QVERIFY(window.RunSingleJob(std::move(job)));  // returns when the dialog closes
     QVERIFY(!dialog->isVisible());
     QCOMPARE(sawClose, errors != 0);
+    QCOMPARE(shows.count, errors != 0 ? 1 : 0);
     QVERIFY(!window.SingleJob());
     window.CloseWithoutQuestions();
   }
@@ -437,6 +446,80 @@ private slots:
     QCOMPARE(RecordingPlugin::callsAfterRelease.load(), 0);
     RecordingPlugin::windowClosed = false;
     QFile::remove(file);
+  }
+
+  // The outside pages go to xdg-open, never waited for; its failure comes
+  // back as a box once it has ended.
+  void outsidePageThatCannotOpen_data() {
+    QTest::addColumn<QString>("script");  // empty: no xdg-open at all
+    QTest::addColumn<bool>("box");
+    QTest::newRow("handler fails") << "exit 3" << true;
+    QTest::newRow("no xdg-open") << "" << true;
+    QTest::newRow("handler opens it") << "exit 0" << false;
+  }
+  void outsidePageThatCannotOpen() {
+    QFETCH(QString, script);
+    QFETCH(bool, box);
+    QTemporaryDir bin;
+    if (!script.isEmpty()) {
+      QFile fake(bin.filePath("xdg-open"));
+      QVERIFY(fake.open(QIODevice::WriteOnly));
+      fake.write(("#!/bin/sh\necho \"$1\" > \"$0.opened\"\n" + script + "\n").toUtf8());
+      fake.close();
+      QVERIFY(fake.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", bin.path().toUtf8());
+    Tfrmmain window;
+    window.show();
+    window.findChild<QAction*>("TBItem34")->trigger();  // "프로그램 FAQ"
+    qputenv("PATH", oldPath);
+    if (!script.isEmpty()) QTRY_VERIFY(QFile::exists(bin.filePath("xdg-open.opened")));
+    if (box) {
+      QTRY_COMPARE(boxes_.size(), 1u);
+      QCOMPARE(boxes_[0].kind, MessageBoxes::Kind::Error);
+      QCOMPARE(boxes_[0].text, QString::fromUtf8(mirvanel::DesktopOpener::kCannotOpenText));
+    } else {
+      QTest::qWait(300);  // past the handler's end
+      QCOMPARE(boxes_.size(), 0u);
+    }
+    window.CloseWithoutQuestions();
+  }
+
+  // Failures that once left an empty dialog or only a line on standard
+  // error: each shows its box with the reason.
+  void failuresShowTheirBox_data() {
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("lead");
+    QTest::newRow("upload list unreadable") << "uploadlist" << "업로드 리스트 파일을 읽을 수 없습니다.";
+    QTest::newRow("no single-instance socket") << "once" << "다른 실행을 받을 준비를 하지 못했습니다 (";
+  }
+  void failuresShowTheirBox() {
+    QFETCH(QString, what);
+    QFETCH(QString, lead);
+    QTemporaryDir dir;
+    if (what == "uploadlist") {
+      mirvanel::Tfrmuploadlist list;
+      QVERIFY(!list.LoadList(QFile::encodeName(dir.filePath("없는 목록.txt")).toStdString()));
+      QCOMPARE(list.List()->topLevelItemCount(), 0);
+    } else {
+      // A folder name longer than a socket address can hold.
+      const QString runtime = dir.filePath(QString(120, QChar('r')));
+      QVERIFY(QDir().mkpath(runtime));
+      const QByteArray old = qgetenv("XDG_RUNTIME_DIR");
+      qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+      {
+        mirvanel::TOnceInstance once({});
+        qputenv("XDG_RUNTIME_DIR", old);
+        QCOMPARE(once.role(), mirvanel::TOnceInstance::Role::First);
+        QVERIFY(!once.ListenError().isEmpty());
+        once.ReportListenError(nullptr);
+      }
+    }
+    QCOMPARE(boxes_.size(), 1u);
+    QCOMPARE(boxes_[0].kind, MessageBoxes::Kind::Error);
+    QVERIFY2(boxes_[0].text.startsWith(lead), qPrintable(boxes_[0].text));
+    QVERIFY2(boxes_[0].text.size() > lead.size() + 4, qPrintable(boxes_[0].text));  // and the reason
   }
 
   void secondStartWaitsForModalDialogs() {

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -48,12 +49,13 @@ struct Movies {
   test::FakeMediaHost host;
   Tpluginimpl* plugin = nullptr;
 
-  Movies() {
+  // otherDesktop: the desktop to use instead of the recording one.
+  explicit Movies(std::shared_ptr<DesktopSeam> otherDesktop = nullptr) {
     host.settings["usemoviedefalut"] = "0";
     TpluginimplOptions options;
     options.workFolder = work.path();
     options.prompts = prompts;
-    options.desktop = desktop;
+    options.desktop = otherDesktop ? otherDesktop : desktop;
     plugin = Tpluginimpl::Create(options);
     host.plugin = static_cast<IMenuPlugin_V1*>(plugin);
   }
@@ -120,6 +122,41 @@ private slots:
     QCOMPARE(m.desktop->started, (std::vector<std::vector<std::string>>{{"/bin/true", m.Tmp() + "big.avi"}}));
     QVERIFY(m.desktop->opened.empty());
     QVERIFY(m.prompts->errors.isEmpty());
+  }
+
+  // Where xdg-open runs the player in the foreground it ends only with the
+  // player: the window and the download must not wait for it.
+  void aPlayerThatKeepsXdgOpenHoldsNothing() {
+    test::TempDir bin;
+    const std::string fake = bin.path() + "/xdg-open";
+    test::WriteFile(fake, "#!/bin/sh\necho $$ > \"$0.pid\"\necho \"$1\" > \"$0.opened\"\nexec sleep 30\n");
+    QCOMPARE(::chmod(fake.c_str(), 0755), 0);
+    test::ScopedEnv searchPath("PATH", (bin.path() + ":" + qgetenv("PATH").toStdString()).c_str());
+
+    test::BlogParts blog;
+    const std::string bytes = Bytes(20u << 20);
+    Movies m(std::make_shared<XdgDesktop>());
+    m.host.rows = {{"long.avi", 0, blog.Put("long.avi", bytes)}};
+    m.Start();
+    QCOMPARE(m.host.PreviewRow(0), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(std::filesystem::exists(fake + ".opened"), 20000);
+
+    // The player is still running; the event loop keeps its time.
+    QElapsedTimer clock;
+    clock.start();
+    bool fired = false;
+    QTimer::singleShot(50, [&] { fired = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(fired, 10000);
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+
+    QVERIFY(m.WaitClosed());
+    const std::string path = m.Tmp() + "long.avi";
+    QCOMPARE(test::ReadFile(fake + ".opened"), path + "\n");
+    QVERIFY(ReadAll(path) == bytes);
+    QVERIFY(m.prompts->errors.isEmpty());
+    m.plugin->SetHost(nullptr);
+    const int player = std::atoi(test::ReadFile(fake + ".pid").c_str());
+    if (player > 0) ::kill(player, SIGTERM);
   }
 
   void progressText() {

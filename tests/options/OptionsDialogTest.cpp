@@ -33,6 +33,7 @@
 #include "client/transfer/BgrColor.h"
 #include "engine/TPluginManager.h"
 #include "engine/TSimpleConfig.h"
+#include "tests/support/EventCounter.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WidgetArtifacts.h"
 
@@ -194,7 +195,7 @@ private slots:
     info.FileName = "a.so";
     info.Version = "1.2.3.4";
     info.Description = "\xff\xfe not UTF-8\r\n";  // Author stays empty
-    info.Company = "c";
+    info.Company = std::string(1, 'c');  // a plain literal trips a false -Wrestrict in GCC 12
     info.MinVersion = " 1.0.0.0 ";
     info.iconWidth = 2;
     info.iconHeight = 1;
@@ -313,6 +314,7 @@ private slots:
     auto* list = dialog.findChild<QTreeWidget*>("ListView1");
     QCOMPARE(list->topLevelItemCount(), 0);  // filled when first shown
     dialog.findChild<QTabWidget*>("PageControl1")->setCurrentIndex(5);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.PluginPageReading(), 30000);
     // Left out: the one that throws, the one without RegisterPlugin, the one
     // that hands back nothing, the one that crashes, a folder and a text file.
     QCOMPARE(list->topLevelItemCount(), 3);
@@ -360,6 +362,60 @@ private slots:
     QCOMPARE(plugins_->SwitchedOff(), std::vector<std::string>{"extra.so"});
   }
 
+  // A library that never answers: the page shows what it has read, repaints
+  // and takes clicks while the helper waits, and the library is left out
+  // once its time is up.
+  void aHangingLibraryHoldsNothing() {
+    CopyPlugin("good", folder_ + "/plug_a_good.so");
+    QVERIFY(QFile::copy(OPTIONS_PROBE_DIR "/options_probe3.so", folder_ + "/plug_hang.so"));
+    QVERIFY(QFile::copy(OPTIONS_PROBE_DIR "/options_probe1.so", folder_ + "/plug_careful.so"));
+    Tfrmoption::SetDetailsTimeLimit(3000);
+    TSimpleConfig settings;
+    Tfrmoption dialog(settings, Manager());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto* list = dialog.findChild<QTreeWidget*>("ListView1");
+    dialog.findChild<QTabWidget*>("PageControl1")->setCurrentIndex(5);
+    QVERIFY(dialog.PluginPageReading());
+    QCOMPARE(list->topLevelItem(list->topLevelItemCount() - 1)->text(0), QString("읽는 중"));
+    QTRY_COMPARE_WITH_TIMEOUT(list->topLevelItem(list->topLevelItemCount() - 1)->text(1), QString("plug_hang.so"), 10000);
+
+    // Waiting on the hanging one: paints come and a click selects.
+    test::EventCounter paints(list->viewport(), QEvent::Paint);
+    list->viewport()->update();
+    QTRY_VERIFY(paints.count > 0);
+    QVERIFY(dialog.PluginPageReading());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(0)).center());
+    QCOMPARE(list->currentItem(), list->topLevelItem(0));
+    dialog.N2Click();  // good: off
+    QCOMPARE(list->topLevelItem(0)->text(3), QString("X"));
+    QVERIFY(dialog.PluginPageReading());
+
+    // Left out, and the one after it still read.
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.PluginPageReading(), 20000);
+    QCOMPARE(list->topLevelItemCount(), 2);
+    QCOMPARE(list->topLevelItem(0)->text(1), QString("good.so"));
+    QCOMPARE(list->topLevelItem(1)->text(1), QString("careful.so"));
+    Tfrmoption::SetDetailsTimeLimit(10000);
+  }
+
+  // OK before every library was read keeps the choices of the unread ones.
+  void okWhileReadingKeepsTheUnreadChoices() {
+    WriteBytes(data_ + "/unuseplugin.dat", "careful.so\r\n");
+    CopyPlugin("good", folder_ + "/plug_a_good.so");
+    QVERIFY(QFile::copy(OPTIONS_PROBE_DIR "/options_probe3.so", folder_ + "/plug_hang.so"));
+    QVERIFY(QFile::copy(OPTIONS_PROBE_DIR "/options_probe1.so", folder_ + "/plug_careful.so"));
+    TSimpleConfig settings;
+    Tfrmoption dialog(settings, Manager());
+    auto* list = dialog.findChild<QTreeWidget*>("ListView1");
+    dialog.findChild<QTabWidget*>("PageControl1")->setCurrentIndex(5);
+    QTRY_COMPARE_WITH_TIMEOUT(list->topLevelItem(list->topLevelItemCount() - 1)->text(1), QString("plug_hang.so"), 10000);
+    list->setCurrentItem(list->topLevelItem(0));
+    dialog.N2Click();  // good: off
+    Click(&dialog, "Button1");
+    QCOMPARE(ReadBytes(data_ + "/unuseplugin.dat"), QByteArray("careful.so\r\ngood.so\r\n"));
+  }
+
   void earlierSwitchedOffKeptWhenThePageIsShown() {
     WriteBytes(data_ + "/unuseplugin.dat", "good.so\r\nghost.so\r\n");
     CopyPlugin("good", folder_ + "/plug_good.so");
@@ -367,6 +423,7 @@ private slots:
     TSimpleConfig settings;
     Tfrmoption dialog(settings, Manager());
     dialog.findChild<QTabWidget*>("PageControl1")->setCurrentIndex(5);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.PluginPageReading(), 30000);
     dialog.findChild<QTabWidget*>("PageControl1")->setCurrentIndex(0);
     Click(&dialog, "Button1");
     QCOMPARE(ReadBytes(data_ + "/unuseplugin.dat"), QByteArray("good.so\r\n"));
@@ -378,6 +435,7 @@ private slots:
     TSimpleConfig settings;
     Tfrmoption dialog(settings, Manager());
     dialog.findChild<QTabWidget*>("PageControl1")->setCurrentIndex(5);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.PluginPageReading(), 30000);
     auto* list = dialog.findChild<QTreeWidget*>("ListView1");
     list->setCurrentItem(list->topLevelItem(0));
     dialog.N2Click();

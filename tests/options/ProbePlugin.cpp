@@ -1,8 +1,10 @@
 // Plug-in libraries that punish the wrong handling of the plug-in page:
 // PROBE_KIND 1 ends the process when handed a host or a window, 2 crashes
-// while asked for its title.
+// while asked for its title, 3 never answers it.
 #include <csignal>
 #include <cstdlib>
+
+#include <unistd.h>
 
 #include "common/PluginInterfaces.h"
 #include "common/RefCount.h"
@@ -34,6 +36,8 @@ public:
   std::int32_t GetName(const char** t) noexcept override { return Out(t, PROBE_KIND == 1 ? "Careful" : "crashing"); }
   std::int32_t GetTitle(const char** t) noexcept override {
     if (PROBE_KIND == 2) std::raise(SIGSEGV);
+    if (PROBE_KIND == 3)
+      for (;;) pause();
     return Out(t, "careful title");
   }
   const TPluginIcon* GetIcon() noexcept override { return nullptr; }

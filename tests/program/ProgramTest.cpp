@@ -579,10 +579,11 @@ private slots:
       if (previewed_) {
         window_->SelectRow(RowNamed(kMusic));
         window_->PreviewSelected();
-        QTest::qWait(30);
         // The user's volume: the player keeps it through the host as it goes.
-        auto* volume = window_->findChild<QWidget*>("framewb")->findChild<QSlider*>("TrackBar2");
-        QVERIFY(volume);
+        // The player's page comes with the preview, sooner or later on a busy machine.
+        QSlider* volume = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (volume = window_->findChild<QWidget*>("framewb")->findChild<QSlider*>("TrackBar2")), 20000);
         volume->setValue(37);
       }
     }

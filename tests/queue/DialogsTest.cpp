@@ -344,7 +344,9 @@ void DialogsTest::uploadlistLoadsAndInverts() {
   QCOMPARE(dialog.CheckedPaths(), (std::vector<std::string>{"/home/a/문서.txt", "/tmp/c.zip"}));
   dialog.PopupMenu()->findChild<QAction*>("N2")->trigger();
   QVERIFY(dialog.CheckedPaths().empty());
+  Boxes boxes;  // a list that cannot be read says so
   QVERIFY(!dialog.LoadList(file + ".missing"));
+  QCOMPARE(boxes.shown.size(), 1);
   std::filesystem::remove(file);
 }
 

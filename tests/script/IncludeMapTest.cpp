@@ -122,6 +122,8 @@ TEST_F(IncludeFiles, RefusesWhatCannotBeIncluded) {
   write("self.js", "var s;\n/*include \"self.js\"*/");
   write("ping.js", "/*include \"pong.js\"*/");
   write("pong.js", "/*include \"ping.js\"*/");
+  write("huge.js", "");
+  std::filesystem::resize_file(path("huge.js"), IncludeMap::kMaxBytes + 1);  // never read
   for (int i = 0; i < IncludeMap::kMaxDepth + 2; ++i)
     write("chain" + std::to_string(i) + ".js", "/*include \"chain" + std::to_string(i + 1) + ".js\"*/");
   struct Case {
@@ -136,6 +138,8 @@ TEST_F(IncludeFiles, RefusesWhatCannotBeIncluded) {
       {"unsaved", "/*include \"one.js\"*/", "", "one.js 파일이 존재하지 않습니다."},
       {"itself", "/*include \"self.js\"*/", path("main.js"), path("self.js") + " 파일이 자신을 다시 포함합니다."},
       {"a cycle", "/*include \"ping.js\"*/", path("main.js"), path("ping.js") + " 파일이 자신을 다시 포함합니다."},
+      {"too large", "/*include \"huge.js\"*/", path("main.js"),
+       path("huge.js") + " 파일을 포함하면 스크립트가 16 MiB 또는 100만 줄을 넘습니다."},
       {"too deep", "/*include \"chain0.js\"*/", path("main.js"),
        path("chain" + std::to_string(IncludeMap::kMaxDepth) + ".js") + " 파일의 포함 단계가 너무 깊습니다."},
   };

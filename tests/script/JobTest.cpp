@@ -208,8 +208,44 @@ TEST_F(JobIncludes, AnErrorInsideAnIncludeIsShownOnItsOwnLine) {
   EXPECT_EQ(records[2].file, main);
 }
 
+// U+2028 and U+2029 end lines for the engine, also inside strings and
+// comments; the error lines follow them.
+TEST_F(JobIncludes, LineAndParagraphSeparatorsEndLinesAsTheEngineCountsThem) {
+  const std::string ls = "\u2028", ps = "\u2029";
+  write("inner.js", "var i0 = 1;" + ls + "var i1 = 2;\r\nfunction broken() { nosuch(); }\r\n");
+  struct Case {
+    const char* name;
+    std::string main;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {"in an include",
+       "var m = '" + ls + "'; /* " + ps + " comment */\n/*include \"inner.js\"*/\n" + Plug("broken(); return true;"),
+       {dir.file("inner.js") + ",3,5", "inner.js, 3 라인, ReferenceError: nosuch is not defined"}},
+      {"in the script itself",
+       "/*include \"inner.js\"*/" + ps + "var m = 1;" + ls + ls + "\r\n" + Plug("nosuch2(); return true;"),
+       {dir.file("main.js") + ",0,6", "main.js, 5 라인, ReferenceError: nosuch2 is not defined"}},
+  };
+  for (const auto& c : cases) {
+    std::string main = write("main.js", c.main);
+    JobRun r(c.main, main);
+    ASSERT_TRUE(r.run()) << c.name;
+    for (const auto& line : c.shown) EXPECT_TRUE(r.shown({2, line})) << c.name << ": " << line;
+    EXPECT_EQ(r.window.lastLine(), (OutputLine{1, kNullResult})) << c.name;
+    // The separators stay characters of the text (a string may hold them).
+    EXPECT_NE(r.job->includes().expandedText().find(ls), std::string::npos) << c.name;
+  }
+}
+
 TEST_F(JobIncludes, MissingOrSelfIncludedFilesStopTheRunBeforeEvaluation) {
   write("self.js", "/*include \"self.js\"*/");
+  // 22 files, each including the next twice: millions of lines if expanded.
+  const int kDiamond = 22;
+  for (int i = 0; i < kDiamond; ++i) {
+    const std::string n = std::to_string(i);
+    std::string text = "var d" + n + " = 1;\n";
+    for (int k = 0; k < 2 && i + 1 < kDiamond; ++k) text += "/*include \"d" + std::to_string(i + 1) + ".js\"*/\n";
+    write("d" + n + ".js", text);
+  }
   struct Case {
     const char* name;
     std::string include;
@@ -217,6 +253,7 @@ TEST_F(JobIncludes, MissingOrSelfIncludedFilesStopTheRunBeforeEvaluation) {
   } cases[] = {
       {"missing", "none.js", dir.file("none.js") + " 파일이 존재하지 않습니다."},
       {"itself", "self.js", dir.file("self.js") + " 파일이 자신을 다시 포함합니다."},
+      {"too large in all", "d0.js", dir.file("d15.js") + " 파일을 포함하면 스크립트가 16 MiB 또는 100만 줄을 넘습니다."},
   };
   for (const auto& c : cases) {
     std::string main = write("main.js", "document.writeln('evaluated');\n/*include \"" + c.include + "\"*/\n" + Plug("return true;"));

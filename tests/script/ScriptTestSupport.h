@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -26,6 +27,7 @@ struct OutputLine {
   int type;
   std::string text;
   bool operator==(const OutputLine&) const = default;
+  friend void PrintTo(const OutputLine& line, std::ostream* os) { *os << "{" << line.type << ", \"" << line.text << "\"}"; }
 };
 
 class RecordingWindow {

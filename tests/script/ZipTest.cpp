@@ -1,10 +1,12 @@
 // The zip object: archives written and read back through scripts, hostile
 // archives made by hand, and gzip files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <zip.h>
 #include <zlib.h>
 
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <set>
 
@@ -45,25 +47,36 @@ std::string RandomBytes(std::size_t n, unsigned seed) {
   return s;
 }
 
+struct RawEntry {
+  std::string name;
+  std::string data;
+  // Unix mode in the external attributes ("made by" Unix); none when absent.
+  std::optional<unsigned> mode = std::nullopt;
+};
+
 // An archive with the given raw entry names (stored as written).
-void WriteRawZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries) {
+void WriteRawZip(const std::string& path, const std::vector<RawEntry>& entries) {
   zipFile zf = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
   ASSERT_TRUE(zf);
-  for (const auto& [name, data] : entries) {
+  for (const auto& e : entries) {
     zip_fileinfo zi{};
-    ASSERT_EQ(zipOpenNewFileInZip64(zf, name.c_str(), &zi, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6, 0), ZIP_OK);
-    ASSERT_EQ(zipWriteInFileInZip(zf, data.data(), static_cast<unsigned>(data.size())), ZIP_OK);
+    zi.external_fa = e.mode ? static_cast<uLong>(*e.mode) << 16 : 0;
+    const uLong madeBy = e.mode ? (3u << 8) | 20u : 0;
+    ASSERT_EQ(zipOpenNewFileInZip4_64(zf, e.name.c_str(), &zi, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6, 0,
+                                      -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, madeBy, 0, 0),
+              ZIP_OK);
+    ASSERT_EQ(zipWriteInFileInZip(zf, e.data.data(), static_cast<unsigned>(e.data.size())), ZIP_OK);
     ASSERT_EQ(zipCloseFileInZip(zf), ZIP_OK);
   }
   ASSERT_EQ(zipClose(zf, nullptr), ZIP_OK);
 }
 
-// An archive whose one entry keeps its sizes only in the zip64 field, as
-// entries of 4 GiB and more do; made by hand so the test stays small.
-std::string Zip64Archive(const std::string& name, const std::string& data) {
+// data deflated at level 6; windowBits as zlib takes them (negative: raw,
+// above 15: with a gzip wrapper).
+std::string Deflate(const std::string& data, int windowBits) {
   std::string packed(compressBound(static_cast<uLong>(data.size())) + 64, '\0');
   z_stream z{};
-  deflateInit2(&z, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  deflateInit2(&z, 6, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
   z.avail_in = static_cast<uInt>(data.size());
   z.next_out = reinterpret_cast<Bytef*>(packed.data());
@@ -71,12 +84,20 @@ std::string Zip64Archive(const std::string& name, const std::string& data) {
   deflate(&z, Z_FINISH);
   packed.resize(z.total_out);
   deflateEnd(&z);
+  return packed;
+}
+
+// An archive whose one entry keeps its sizes only in the zip64 field, as
+// entries of 4 GiB and more do; made by hand so the test stays small.
+// claimedPacked, when set, is the compressed size the field states.
+std::string Zip64Archive(const std::string& name, const std::string& data, std::uint64_t claimedPacked = 0) {
+  std::string packed = Deflate(data, -MAX_WBITS);
   auto le = [](std::string& out, std::uint64_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
   };
   uLong crc = crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size()));
   std::string extra;
-  le(extra, 1, 2), le(extra, 16, 2), le(extra, data.size(), 8), le(extra, packed.size(), 8);
+  le(extra, 1, 2), le(extra, 16, 2), le(extra, data.size(), 8), le(extra, claimedPacked ? claimedPacked : packed.size(), 8);
   std::string zip;
   le(zip, 0x04034b50, 4), le(zip, 45, 2), le(zip, 0, 2), le(zip, 8, 2), le(zip, 0, 2), le(zip, 0x5821, 2);
   le(zip, crc, 4), le(zip, 0xFFFFFFFF, 4), le(zip, 0xFFFFFFFF, 4), le(zip, name.size(), 2), le(zip, extra.size(), 2);
@@ -95,7 +116,7 @@ std::string Zip64Archive(const std::string& name, const std::string& data) {
 std::set<std::string> Tree(const std::string& root) {
   std::set<std::string> out;
   for (const auto& e : std::filesystem::recursive_directory_iterator(root))
-    out.insert(std::filesystem::relative(e.path(), root).string() + (e.is_directory() ? "/" : ""));
+    out.insert(e.path().lexically_relative(root).string() + (e.is_directory() && !e.is_symlink() ? "/" : ""));
   return out;
 }
 
@@ -139,12 +160,96 @@ TEST(TJSzip, HostileNamesWriteNothingOutside) {
   std::filesystem::create_directories(dir.file("out"));
   auto out = RunScript("var z = myutil.newzip(); z.unzipfile = " + Q(dir.file("evil.zip")) + ";"
                  "document.writeln(z.unzipallto(" + Q(dir.file("out")) + "));");
-  EXPECT_EQ(out, (std::vector<std::string>{"True"}));
+  // The safe entries are written; the ones left out make the extraction fail.
+  EXPECT_EQ(out, (std::vector<std::string>{"False"}));
   EXPECT_EQ(Tree(dir.path()), (std::set<std::string>{"evil.zip", "out/", "out/fine.txt", "out/" + std::string(100, 'a') + "/",
                                                      "out/" + std::string(100, 'a') + "/" + std::string(100, 'b') + "/",
                                                      "out/" + longName}));
   EXPECT_FALSE(std::filesystem::exists("/tmp/mirvanel-zip-slip-x"));
   EXPECT_EQ(test::ReadFile(dir.file("out/" + longName)), "6");
+}
+
+// Archives made by other tools or by hand, each with what the script sees and
+// what lands on disk.
+TEST(TJSzip, HostileAndUnusualArchivesAsTheScriptSeesThem) {
+  const std::string deepName = "a" + std::string(65000, '/') + "b";
+  const std::string pythonBytes = RandomBytes(3000, 7);
+  const std::string gz = Deflate(RandomBytes(100000, 8), MAX_WBITS + 16);
+  const std::string unzipAndList =
+      "var listed = []; z.ZipOnListFile = function(name, time, ratio, size, csize) {"
+      "  listed.push(name.length + ':' + ratio + ':' + size + ':' + csize); };"
+      "document.writeln(z.unzipallto(OUT) + ' ' + z.listunzfiles() + ' ' + listed.join(' '));";
+  struct Case {
+    const char* what;
+    std::function<void(test::TempDir&)> make;  // writes "in.zip" (or "in.gz"), plants what it needs
+    std::string script;                        // OUT is the target folder, IN the archive
+    std::string seen;                          // the line the script writes
+    std::set<std::string> tree;                // what the temporary folder holds afterwards
+    std::function<void(test::TempDir&)> check;
+  } cases[] = {
+      {"65,000 slashes in a name collapse to one folder",
+       [&](test::TempDir& d) { WriteRawZip(d.file("in.zip"), {{deepName, "deep"}}); },
+       unzipAndList, "true true 65002:150:4:6",
+       {"in.zip", "out/", "out/a/", "out/a/b"},
+       [](test::TempDir& d) { EXPECT_EQ(test::ReadFile(d.file("out/a/b")), "deep"); }},
+      {"a link planted in the folder leads nowhere",
+       [](test::TempDir& d) {
+         WriteRawZip(d.file("in.zip"), {{"lnk/x", "through"}, {"lnk/deeper/y", "through"}, {"ok.txt", "ok"}});
+         std::filesystem::create_directories(d.file("out"));
+         std::filesystem::create_directories(d.file("outside"));
+         std::filesystem::create_directory_symlink("../outside", d.file("out/lnk"));
+       },
+       "document.writeln(z.unzipallto(OUT));", "False",
+       {"in.zip", "out/", "out/lnk", "out/ok.txt", "outside/"}, nullptr},
+      {"an entry whose Unix mode has no type bits is a file",
+       [&](test::TempDir& d) {
+         WriteRawZip(d.file("in.zip"), {{"py/data.bin", pythonBytes, 0600}, {"py/exec", "#!", 0755}});
+       },
+       "document.writeln(z.unzipallto(OUT));", "True",
+       {"in.zip", "out/", "out/py/", "out/py/data.bin", "out/py/exec"},
+       [&](test::TempDir& d) {
+         EXPECT_EQ(test::ReadFile(d.file("out/py/data.bin")), pythonBytes);
+         EXPECT_EQ(test::ReadFile(d.file("out/py/exec")), "#!");
+       }},
+      {"links, devices and pipes are left out, and said so",
+       [](test::TempDir& d) {
+         WriteRawZip(d.file("in.zip"), {{"link", "/etc/passwd", S_IFLNK | 0777},
+                                        {"pipe", "", S_IFIFO | 0644},
+                                        {"device", "", S_IFCHR | 0644},
+                                        {"file", "f", S_IFREG | 0644}});
+       },
+       "document.writeln(z.unzipallto(OUT));", "False", {"in.zip", "out/", "out/file"}, nullptr},
+      {"a zip64 size of 2^63 and more is a damaged entry",
+       [](test::TempDir& d) { test::WriteFile(d.file("in.zip"), Zip64Archive("big", "data", 1ull << 63)); },
+       unzipAndList, "false false ", {"in.zip"}, nullptr},
+      {"a zip64 size beyond the archive is a damaged entry",
+       [](test::TempDir& d) { test::WriteFile(d.file("in.zip"), Zip64Archive("big", "data", 1ull << 32)); },
+       unzipAndList, "false false ", {"in.zip"}, nullptr},
+      {"a cut gzip stream is an error",
+       [&](test::TempDir& d) { test::WriteFile(d.file("in.gz"), gz.substr(0, gz.size() - 9)); },
+       "document.writeln(z.gzip_uncompress(IN, OUT + '.bin'));", "",
+       {"in.gz", "out.bin"}, nullptr},
+      {"a gzip stream without its trailer is an error",
+       [&](test::TempDir& d) { test::WriteFile(d.file("in.gz"), gz.substr(0, gz.size() - 4)); },
+       "document.writeln(z.gzip_uncompress(IN, OUT + '.bin'));", "",
+       {"in.gz", "out.bin"}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir dir;
+    c.make(dir);
+    std::string archive = std::filesystem::exists(dir.file("in.gz")) ? dir.file("in.gz") : dir.file("in.zip");
+    std::string script = "var z = myutil.newzip(); var IN = " + Q(archive) + ", OUT = " + Q(dir.file("out")) +
+                         "; z.unzipfile = IN;" + c.script;
+    auto out = RunScript(script);
+    ASSERT_EQ(out.size(), 1u);
+    if (c.seen.empty())
+      EXPECT_NE(out[0].find("unexpected end of file"), std::string::npos) << out[0];
+    else
+      EXPECT_EQ(out[0], c.seen);
+    EXPECT_EQ(Tree(dir.path()), c.tree);
+    if (c.check) c.check(dir);
+  }
 }
 
 TEST(TJSzip, ACorruptedEntryGivesFalse) {

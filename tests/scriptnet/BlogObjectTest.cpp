@@ -276,9 +276,12 @@ TEST_F(BlogObject, StopEndsALargeUploadAtOnce) {
   const std::string big = files.file("big.bin");
   test::WriteFile(big, "");
   ASSERT_EQ(truncate(big.c_str(), 64 << 20), 0);
+  // The blog takes the body slowly (the upload would need about 40 s), so
+  // the stop always meets the upload under way.
+  blog.SetBodyReadRate(2 << 20);
   std::chrono::steady_clock::time_point stoppedAt;
   auto lines = Run("blog.newmediaobject('big.bin', " + Quoted(big) + ");", [&](Tjob& job) {
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(blog.WaitBodyBytes(256 << 10, 30000));
     stoppedAt = std::chrono::steady_clock::now();
     job.Stop();
     EXPECT_TRUE(job.waitFinished(1s));

@@ -137,8 +137,10 @@ TEST_F(Ftp, StopEndsAWaitForASilentServer) {
   ScriptRun run;
   run.setup.addGlobals = [](TJSEngine& engine) { return test::AddTestFactories(engine); };
   std::chrono::steady_clock::time_point stoppedAt;
+  net::TcpSocket connection;
   run.whileRunning = [&](Tjob& job) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Stop once the client waits for the greeting that never comes.
+    ASSERT_TRUE(silent.Accept(connection, 30000));
     stoppedAt = std::chrono::steady_clock::now();
     job.Stop();
     EXPECT_TRUE(job.waitFinished(std::chrono::seconds(2)));

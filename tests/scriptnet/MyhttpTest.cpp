@@ -175,15 +175,15 @@ TEST_F(Myhttp, StopEndsAStalledRequestAndTheNextRunWorks) {
   blog.StallNext();
   std::chrono::steady_clock::time_point stoppedAt;
   auto lines = Run("myhttp.get(" + Quoted(blog.Url("/echo")) + "); document.writeln('after');", [&](Tjob& job) {
-    std::this_thread::sleep_for(300ms);
+    // The blog logs a stalled request once it holds it: stop only then.
+    for (int i = 0; i < 3000 && blog.Log().empty(); ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(blog.Log().size(), 1u);
     stoppedAt = std::chrono::steady_clock::now();
     job.Stop();
     EXPECT_TRUE(job.waitFinished(1s));
   });
   EXPECT_LT(std::chrono::steady_clock::now() - stoppedAt, 1s);
   EXPECT_EQ(lines.back().text, kStopped);
-  // On a slow machine the stop may land before the request left: the stall
-  // must not wait for the next run.
   blog.ClearFaults();
   auto out = Written("myhttp.get(" + Quoted(blog.Url("/echo")) + "); document.writeln(myhttp.resultcode);");
   EXPECT_EQ(out, std::vector<std::string>{"200"});

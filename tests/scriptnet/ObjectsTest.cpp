@@ -137,6 +137,25 @@ TEST_F(Objects, FilesInEveryMode) {
                                            "false,false,false,0"}));
 }
 
+// A count far beyond the file reads what is there, and never more than
+// 64 MiB at once however large the file.
+TEST_F(Objects, HugeReadCountsReadWhatIsThereUpToTheCap) {
+  test::WriteFile(dir.file("small.bin"), std::string("ab\0\xFF", 4));
+  test::WriteFile(dir.file("sparse.bin"), "");
+  ASSERT_EQ(truncate(dir.file("sparse.bin").c_str(), 3LL << 30), 0);
+  auto out = Written(
+      "var f = myutil.newfile(); f.fileopen(" + Quoted(dir.file("small.bin")) + ", 0);\n"
+      "var r = []; var bin = f.readbin(3221225472); r.push(bin.length, bin.charCodeAt(3), f.position);\n"
+      "f.position = 0; r.push(f.read64(3221225472)); f.position = 0; r.push(f.read(3221225472).length);\n"
+      "f.position = 0; r.push(f.read(4294967296 * 4096).length, typeof f.read(3221225472));\n"
+      "document.writeln(r.join());\n"
+      "f.fileopen(" + Quoted(dir.file("sparse.bin")) + ", 0);\n"
+      "document.writeln(f.readbin(3221225472).length + ',' + f.position + ',' + f.read64(3).length);\n"
+      "f.close();\n");
+  EXPECT_EQ(out, (std::vector<std::string>{"4,255,4,YWIA/w==,4,4,undefined",
+                                           std::to_string(64 << 20) + "," + std::to_string(64 << 20) + ",4"}));
+}
+
 TEST_F(Objects, AFileThatCannotBeOpenedEndsTheRun) {
   auto lines = Run("var f = myutil.newfile(); f.fileopen(" + Quoted(dir.file("none/x")) +
                    ", 0); document.writeln('after');");

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <mutex>
+#include <regex>
 
 #include "engine/TSimpleConfig.h"
 #include "engine/TTCPHttpDaemon.h"
@@ -140,6 +141,10 @@ TEST_F(SeedServerTest, AnnouncesItsPortAndAnswersHeadAndWholeGet) {
                                                          "Content-Disposition",
                                                          "Connection"}));
   EXPECT_EQ(get.Header("Server"), "mirvanel file server");
+  // The HTTP date form, in Greenwich time whatever the machine's zone.
+  const std::regex httpDate(R"(^(Mon|Tue|Wed|Thu|Fri|Sat|Sun), \d\d (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) \d{4} \d\d:\d\d:\d\d GMT$)");
+  EXPECT_TRUE(std::regex_match(get.Header("Date"), httpDate)) << get.Header("Date");
+  EXPECT_TRUE(std::regex_match(get.Header("Last-Modified"), httpDate)) << get.Header("Last-Modified");
   EXPECT_EQ(get.Header("Cache-control"), "max-age=" + std::to_string(config.c_servercachetime * 3600));
   EXPECT_EQ(get.Header("Content-Type"), "video/x-msvideo");
   EXPECT_EQ(get.Header("Content-Disposition"), "attachment; filename=\"movie.avi\"");
@@ -161,6 +166,9 @@ TEST_F(SeedServerTest, ServesRangesAcrossParts) {
       {"bytes=24000-", 206, 24000, 24999},         // open end
       {"bytes=-500", 206, 24500, 24999},           // the last 500 bytes
       {"bytes=20000-99999", 206, 20000, 24999},    // end past the size
+      {"bytes=0-99999999999999999999", 206, 0, 24999},       // end past what 64 bits hold
+      {"bytes=100-9223372036854775808", 206, 100, 24999},    // one past the largest
+      {"bytes=-99999999999999999999", 206, 0, 24999},        // a suffix longer than the file
       {"bytes=0-", 206, 0, 24999},
       {"bytes=500-100", 200, 0, 24999},            // not a range
       {"bytes=abc", 200, 0, 24999},

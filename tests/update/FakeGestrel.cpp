@@ -1,4 +1,6 @@
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <string>
 
 #include "common/RegistryHelpers.h"
@@ -16,12 +18,17 @@ extern "C" __attribute__((visibility("default"))) std::int32_t findupdate(const 
   return g_record.findResult;
 }
 
-extern "C" __attribute__((visibility("default"))) std::int32_t checkupdate(const mirvanel::UpdateOwner*,
+extern "C" __attribute__((visibility("default"))) std::int32_t checkupdate(const mirvanel::UpdateOwner* owner,
                                                                            const char* address) {
-  ++g_record.checkCalls;
+  __atomic_fetch_add(&g_record.checkCalls, 1, __ATOMIC_SEQ_CST);
   std::strncpy(g_record.address, address ? address : "", sizeof g_record.address - 1);
   std::string stored;
   mirvanel::ReadRegString(mirvanel::HKEY_LOCAL_MACHINE, "software\\mirvanel\\lastupdatetime", stored);
   std::strncpy(g_record.storedAtCheck, stored.c_str(), sizeof g_record.storedAtCheck - 1);
+  if (g_record.checkResult == kFakeStall) {
+    while (!mirvanel::OwnerStopped(owner)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    __atomic_fetch_add(&g_record.stopsSeen, 1, __ATOMIC_SEQ_CST);
+    return 0;
+  }
   return g_record.checkResult;
 }

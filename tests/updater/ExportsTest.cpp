@@ -5,7 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <atomic>
 #include <chrono>
+#include <future>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -92,6 +98,47 @@ TEST(UpdateExports, ThroughTheLoadedLibrary) {
   EXPECT_EQ(findupdate(&record), 1);
   EXPECT_EQ(owner.notices.size(), 1u);
   EXPECT_EQ(findupdate(nullptr), 1);  // no owner: the notice is dropped
+}
+
+// A server that takes the connection and never says a word: the update list
+// transfer waits in its first read until the program closes.
+TEST(UpdateExports, ClosingEndsAStalledTransfer) {
+  int listener = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), size), 0);
+  ASSERT_EQ(listen(listener, 4), 0);
+  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
+  const std::string list = "https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/list";
+
+  TempDir dir;
+  std::string prog = Real(dir.path()) + "/prog";
+  std::filesystem::create_directories(prog);
+  std::filesystem::copy_file(GESTREL_PATH, prog + "/libgestrel.so");
+  Library lib(prog + "/libgestrel.so");
+  auto checkupdate = lib.get<CheckUpdateProc>("checkupdate");
+  ASSERT_NE(checkupdate, nullptr) << lib.error();
+
+  struct Closing {
+    std::atomic<bool> closing{false};
+  } state;
+  UpdateOwner record{};
+  record.context = &state;
+  record.stopped = [](void* c) -> int32_t { return static_cast<Closing*>(c)->closing ? 1 : 0; };
+
+  std::promise<int32_t> result;
+  std::future<int32_t> answer = result.get_future();
+  std::thread check([&] { result.set_value(checkupdate(&record, list.c_str())); });
+  // Still waiting for the server: nothing ends it but the close.
+  EXPECT_EQ(answer.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+  state.closing = true;
+  EXPECT_EQ(answer.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  check.join();
+  EXPECT_EQ(answer.get(), 0);
+  close(listener);
 }
 
 }  // namespace

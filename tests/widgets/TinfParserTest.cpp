@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "common/ComPtr.h"
+#include "engine/DebugLog.h"
 #include "engine/Tinf_Parser.h"
+#include "platform/TextCodec.h"
 #include "tests/support/TestSupport.h"
 
 namespace mirvanel {
@@ -181,6 +183,31 @@ TEST(TinfParser, LongTextIsOnePart) {
   ASSERT_EQ(parts.size(), 4u);
   EXPECT_EQ(parts[1].content, text);
   EXPECT_EQ(parts[2].content, text);
+}
+
+// Whatever bytes a document holds, every text handed out is UTF-8, and what
+// libxml2 has to say goes to the program's log, never to standard error.
+TEST(TinfParser, HandsOutUtf8OnlyAndLogsWhatLibxmlSays) {
+  const std::vector<std::string> documents = {
+      "<?xml \x80?><r>a</r>",
+      "<?xml version=\"1.0\" encoding=\"euc-kr\"?><r>\xC7\xD1\xFF\xFF\xFF</r>",
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r x=\"\xC0\xAF\">\xED\xA0\x80</r>",
+      "<?xml version=\"1.0\" encoding=\"no-such-encoding\"?><r/>",
+      "<r>\xFF\xFE<\x80/></r>",
+  };
+  testing::internal::CaptureStderr();
+  std::size_t parts = 0;
+  for (const std::string& xml : documents) {
+    for (std::uint8_t encoding : {0, 1})
+      for (const Part& p : Parse(xml, encoding)) {
+        ++parts;
+        EXPECT_TRUE(IsValidUtf8(p.name) && IsValidUtf8(p.content)) << xml << " " << p;
+      }
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_GT(parts, 0u);
+  EXPECT_EQ(Parse(documents[0], 0).at(0), (Part{1, "xml", "\xEF\xBF\xBD"}));
+  EXPECT_NE(test::ReadFile(DebugLogPath()).find("(XML parser)"), std::string::npos);
 }
 
 TEST(TinfParser, AnswersItsOwnInterfaceOnly) {

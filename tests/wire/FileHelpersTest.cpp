@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -108,10 +109,14 @@ TEST(FileHelpers, RunProgramPassesArgumentsUntouchedByAnyShell) {
   std::string name = dir.file("a b;$(echo x)&.txt");
   int pid = RunProgram({"touch", name}, false);
   ASSERT_GT(pid, 0);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  for (int i = 0; i < 1000 && access(name.c_str(), F_OK) != 0; ++i) usleep(10000);
   EXPECT_EQ(access(name.c_str(), F_OK), 0);
   EXPECT_EQ(RunProgram({dir.file("no-such-program")}, true), -1);
+  EXPECT_EQ(RunProgram({"true"}, true, dir.file("no-such-folder")), -1);
+  // Nobody waits for a started program, yet none stays a child of ours.
+  errno = 0;
+  EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+  EXPECT_EQ(errno, ECHILD);
 }
 
 }  // namespace

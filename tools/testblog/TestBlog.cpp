@@ -144,6 +144,12 @@ void TestBlog::RegisterMethod(const std::string& name, Method method) {
   methods_[name] = std::move(method);
 }
 
+TestBlog::Method TestBlog::RegisteredMethod(const std::string& name) const {
+  std::lock_guard<std::mutex> lock(tableMutex_);
+  auto it = methods_.find(name);
+  return it == methods_.end() ? Method() : it->second;
+}
+
 void TestBlog::RegisterHandler(const std::string& method, const std::string& prefix, Handler handler) {
   std::lock_guard<std::mutex> lock(tableMutex_);
   handlers_.emplace_back(UpperCase(method), prefix, std::move(handler));
@@ -195,6 +201,21 @@ void TestBlog::SetFalseInsteadOfFault(bool on) {
 void TestBlog::SetUntypedValues(bool on) {
   std::lock_guard<std::mutex> lock(tableMutex_);
   faults_.untyped = on;
+}
+
+void TestBlog::SetBodyReadRate(int64_t bytesPerSecond) {
+  std::lock_guard<std::mutex> lock(tableMutex_);
+  faults_.bodyRate = bytesPerSecond;
+}
+
+int64_t TestBlog::BodyBytesRead() const {
+  std::lock_guard<std::mutex> lock(bodyMutex_);
+  return bodyBytes_;
+}
+
+bool TestBlog::WaitBodyBytes(int64_t bytes, int timeoutMs) {
+  std::unique_lock<std::mutex> lock(bodyMutex_);
+  return bodyRead_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return bodyBytes_ >= bytes; });
 }
 
 void TestBlog::ClearFaults() {
@@ -278,8 +299,39 @@ bool TestBlog::ReadRequest(net::TcpSocket& s, HttpRequest& r) {
   }
   if (length > 0) {
     if (EqualsNoCase(r.Header("Expect"), "100-continue")) s.SendString("HTTP/1.1 100 Continue\r\n\r\n");
-    r.body = s.RecvBuffer(length, kReadTimeoutMs);
+    if (!ReadBody(s, length, r.body)) return false;
+  }
+  return true;
+}
+
+// A slowed read takes a slice every tick, so the client keeps sending (and
+// looking at its own stop flag) at that pace.
+bool TestBlog::ReadBody(net::TcpSocket& s, int64_t length, std::string& body) {
+  constexpr int kTicksPerSecond = 50;
+  int64_t rate;
+  {
+    std::lock_guard<std::mutex> lock(tableMutex_);
+    rate = faults_.bodyRate;
+  }
+  int64_t slice = rate > 0 ? std::max<int64_t>(rate / kTicksPerSecond, 1) : length;
+  body.clear();
+  while (static_cast<int64_t>(body.size()) < length) {
+    if (rate > 0 && !body.empty()) {
+      if (stop_.load()) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1000 / kTicksPerSecond));
+    }
+    std::string part = s.RecvBuffer(std::min<int64_t>(slice, length - static_cast<int64_t>(body.size())), kReadTimeoutMs);
     if (s.LastError() != net::NetError::None) return false;
+    const auto got = static_cast<int64_t>(part.size());
+    if (body.empty())
+      body = std::move(part);
+    else
+      body += part;
+    {
+      std::lock_guard<std::mutex> lock(bodyMutex_);
+      bodyBytes_ += got;
+    }
+    bodyRead_.notify_all();
   }
   return true;
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -87,6 +88,8 @@ public:
   const Options& options() const { return options_; }
 
   void RegisterMethod(const std::string& name, Method method);
+  // The method now answering name (empty when none), for a test to wrap.
+  Method RegisteredMethod(const std::string& name) const;
   // Requests whose path starts with prefix (and, unless method is "*", whose
   // method matches) go to the handler; the longest prefix wins.
   void RegisterHandler(const std::string& method, const std::string& prefix, Handler handler);
@@ -106,7 +109,14 @@ public:
   void FaultNext(int code, const std::string& text, int count = 1);
   void SetFalseInsteadOfFault(bool on);         // a fault is answered as the boolean false
   void SetUntypedValues(bool on);               // scalars without their type element
+  // Reads request bodies at most that many bytes a second (0: at once), so a
+  // test that acts on an upload meets it under way however fast the machine.
+  void SetBodyReadRate(int64_t bytesPerSecond);
   void ClearFaults();
+  // Request body bytes read so far; waits until at least bytes were read
+  // (false after timeoutMs).
+  int64_t BodyBytesRead() const;
+  bool WaitBodyBytes(int64_t bytes, int timeoutMs);
 
   std::vector<LoggedRequest> Log() const;
   // Stores bytes as a new media object, as newMediaObject does; state must be locked.
@@ -128,11 +138,13 @@ private:
     std::string faultText;
     bool falseInsteadOfFault = false;
     bool untyped = false;
+    int64_t bodyRate = 0;
   };
 
   void AcceptLoop();
   void Serve(Connection& c);
   bool ReadRequest(net::TcpSocket& s, HttpRequest& r);
+  bool ReadBody(net::TcpSocket& s, int64_t length, std::string& body);
   void Dispatch(const HttpRequest& request, HttpResponse& response, std::string& rpcMethod);
   void ServeXmlRpc(const HttpRequest& request, HttpResponse& response, std::string& rpcMethod);
   void ServeMedia(const HttpRequest& request, HttpResponse& response);
@@ -160,6 +172,10 @@ private:
   std::vector<std::tuple<std::string, std::string, Handler>> handlers_;
   Faults faults_;
   std::vector<LoggedRequest> log_;
+
+  mutable std::mutex bodyMutex_;
+  std::condition_variable bodyRead_;
+  int64_t bodyBytes_ = 0;  // under bodyMutex_
 };
 
 }  // namespace mirvanel::testblog

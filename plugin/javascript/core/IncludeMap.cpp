@@ -3,9 +3,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "platform/TextCodec.h"
@@ -14,10 +16,27 @@ namespace mirvanel {
 
 namespace {
 
+// U+2028 and U+2029 in UTF-8.
+bool IsSeparatorAt(const std::string& text, std::size_t i) {
+  return i + 2 < text.size() && text[i] == '\xE2' && text[i + 1] == '\x80' &&
+         (text[i + 2] == '\xA8' || text[i + 2] == '\xA9');
+}
+
+bool EndsWithSeparator(const std::string& line) { return line.size() >= 3 && IsSeparatorAt(line, line.size() - 3); }
+
+// Lines as the engine counts them. CR and LF are dropped (the lines are joined
+// with CR LF again); U+2028 and U+2029 stay at the end of their line, for in a
+// string literal they are characters that a line break would not replace.
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;
   std::size_t start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
+    if (IsSeparatorAt(text, i)) {
+      i += 2;
+      lines.push_back(text.substr(start, i + 1 - start));
+      start = i + 1;
+      continue;
+    }
     if (text[i] != '\r' && text[i] != '\n') continue;
     lines.push_back(text.substr(start, i - start));
     if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
@@ -27,9 +46,11 @@ std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
-bool IsRegularFile(const std::string& path) {
+// The size of a regular file; nullopt for anything else.
+std::optional<std::uint64_t> RegularFileSize(const std::string& path) {
   struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return static_cast<std::uint64_t>(st.st_size);
 }
 
 bool ReadText(const std::string& path, std::string& out) {
@@ -71,7 +92,23 @@ std::string Format(const char* format, const std::string& text) {
   return Replace(out, "%s", text);
 }
 
+// An included file, read once however often it is included.
+struct IncludedFile {
+  std::string canonical;
+  std::vector<std::string> lines;
+  std::size_t bytes = 0;
+};
+
 }  // namespace
+
+struct IncludeMap::Expansion {
+  const PostLine& post;
+  const std::atomic<bool>* stop;
+  std::vector<std::string> out;            // the expanded lines so far
+  std::vector<std::string> chain;          // canonical paths of the files being expanded
+  std::map<std::string, IncludedFile> files;  // by resolved path
+  std::size_t bytes = 0, lines = 0;        // the script's size were every include so far expanded
+};
 
 std::optional<std::string> IncludeMap::IncludeName(const std::string& line) {
   std::size_t p = line.find("/*include");
@@ -116,57 +153,77 @@ bool IncludeMap::expand(const std::string& text, const std::string& file, const 
   records_.clear();
   expanded_.clear();
   // A script handed over as bytes of another copy of the program reads as its files do.
-  std::vector<std::string> lines = SplitLines(FromExchangeText(text));
-  std::vector<std::string> chain;
+  std::string top = FromExchangeText(text);
+  std::vector<std::string> lines = SplitLines(top);
+  Expansion run{post, stop, {}, {}, {}, top.size(), lines.size()};
   std::error_code ec;
-  if (!file.empty()) chain.push_back(std::filesystem::weakly_canonical(file, ec).string());
-  if (!expandLines(lines, 0, 0, file, chain, post, stop)) return false;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (i) expanded_ += "\r\n";
-    expanded_ += lines[i];
+  if (!file.empty()) run.chain.push_back(std::filesystem::weakly_canonical(file, ec).string());
+  if (!expandLines(lines, 0, file, run)) return false;
+  std::size_t size = 0;
+  for (const std::string& line : run.out) size += line.size() + 2;
+  expanded_.reserve(size);
+  for (std::size_t i = 0; i < run.out.size(); ++i) {
+    // A line that ends in U+2028 or U+2029 has its end already.
+    if (i && !EndsWithSeparator(run.out[i - 1])) expanded_ += "\r\n";
+    expanded_ += run.out[i];
   }
-  records_.push_back({file, 0, static_cast<int>(lines.size()) - 1, 0});
+  records_.push_back({file, 0, static_cast<int>(run.out.size()) - 1, 0});
   return true;
 }
 
-bool IncludeMap::expandLines(std::vector<std::string>& lines, int offset, int depth, const std::string& file,
-                             std::vector<std::string>& chain, const PostLine& post, const std::atomic<bool>* stop) {
+// Appends the lines to the expanded text, each include line replaced by the
+// expanded lines of its file.
+bool IncludeMap::expandLines(const std::vector<std::string>& lines, int depth, const std::string& file,
+                             Expansion& run) {
   const std::string folder = file.empty() ? std::string() : std::filesystem::path(file).parent_path().string();
-  for (std::size_t i = 0; i < lines.size();) {
-    if (stop && stop->load()) return false;
-    std::optional<std::string> name = IncludeName(lines[i]);
+  for (const std::string& line : lines) {
+    if (run.stop && run.stop->load()) return false;
+    std::optional<std::string> name = IncludeName(line);
     if (!name) {
-      ++i;
+      run.out.push_back(line);
       continue;
     }
     std::optional<std::string> path = Resolve(folder, *name);
     std::string shown = path ? *path : *name;
-    std::string text;
-    if (!path || !IsRegularFile(*path) || !ReadText(*path, text)) {
-      post(1, Format("%s 파일이 존재하지 않습니다.", shown));
+    auto known = path ? run.files.find(*path) : run.files.end();
+    if (path && known == run.files.end()) {
+      // The size first: a file far too large is never read.
+      std::optional<std::uint64_t> size = RegularFileSize(*path);
+      std::string text;
+      if (size && *size > kMaxBytes) {
+        known = run.files.emplace(*path, IncludedFile{*path, {}, kMaxBytes + 1}).first;
+      } else if (size && ReadText(*path, text)) {
+        std::error_code ec;
+        IncludedFile read{std::filesystem::weakly_canonical(*path, ec).string(), SplitLines(text), text.size()};
+        known = run.files.emplace(*path, std::move(read)).first;
+      }
+    }
+    if (known == run.files.end()) {
+      run.post(1, Format("%s 파일이 존재하지 않습니다.", shown));
       return false;
     }
-    std::error_code ec;
-    std::string canonical = std::filesystem::weakly_canonical(*path, ec).string();
-    if (std::find(chain.begin(), chain.end(), canonical) != chain.end()) {
-      post(1, Format("%s 파일이 자신을 다시 포함합니다.", shown));
+    const IncludedFile& included = known->second;
+    if (std::find(run.chain.begin(), run.chain.end(), included.canonical) != run.chain.end()) {
+      run.post(1, Format("%s 파일이 자신을 다시 포함합니다.", shown));
       return false;
     }
     if (depth + 1 > kMaxDepth) {
-      post(1, Format("%s 파일의 포함 단계가 너무 깊습니다.", shown));
+      run.post(1, Format("%s 파일의 포함 단계가 너무 깊습니다.", shown));
       return false;
     }
-    const int at = offset + static_cast<int>(i);
-    std::vector<std::string> inner = SplitLines(text);
-    chain.push_back(canonical);
-    bool ok = expandLines(inner, at, depth + 1, *path, chain, post, stop);
-    chain.pop_back();
+    run.bytes += included.bytes;
+    run.lines += included.lines.size();
+    if (run.bytes > kMaxBytes || run.lines > kMaxLines) {
+      run.post(1, Format("%s 파일을 포함하면 스크립트가 16 MiB 또는 100만 줄을 넘습니다.", shown));
+      return false;
+    }
+    const int first = static_cast<int>(run.out.size());
+    run.chain.push_back(included.canonical);
+    // The map's entry stays put while deeper files are added.
+    bool ok = expandLines(included.lines, depth + 1, *path, run);
+    run.chain.pop_back();
     if (!ok) return false;
-    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
-    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(i), inner.begin(), inner.end());
-    records_.push_back({*path, at, at + static_cast<int>(inner.size()) - 1, depth + 1});
-    // The inserted lines are expanded already; go on after them.
-    i += inner.size();
+    records_.push_back({*path, first, static_cast<int>(run.out.size()) - 1, depth + 1});
   }
   return true;
 }

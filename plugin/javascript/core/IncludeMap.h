@@ -6,6 +6,10 @@
 // "/" between folders; "..\" or "../" climb from the including file's folder
 // (once for each occurrence, keeping the text after the last one); a leading
 // "/" is absolute; a name with ":\" belongs to another system and is missing.
+//
+// Lines end at CR, LF, CR LF, U+2028 and U+2029, as the engine counts them.
+// Expansion is bounded: nesting depth, and the size of the expanded script,
+// so files that include each other many times over end with an error too.
 #pragma once
 
 #include <atomic>
@@ -27,6 +31,10 @@ class IncludeMap {
 public:
   // Deeper nesting than this is refused with a red line.
   static constexpr int kMaxDepth = 32;
+  // An include that would make the expanded script larger or longer than
+  // this is refused with a red line.
+  static constexpr std::size_t kMaxBytes = 16u * 1024 * 1024;
+  static constexpr std::size_t kMaxLines = 1000000;
 
   using PostLine = std::function<void(int type, const std::string& text)>;
 
@@ -59,8 +67,8 @@ public:
   static std::string DecodeEscapes(const std::string& message);
 
 private:
-  bool expandLines(std::vector<std::string>& lines, int offset, int depth, const std::string& file,
-                   std::vector<std::string>& chain, const PostLine& post, const std::atomic<bool>* stop);
+  struct Expansion;
+  bool expandLines(const std::vector<std::string>& lines, int depth, const std::string& file, Expansion& run);
 
   std::string expanded_;
   std::vector<IncludeRecord> records_;

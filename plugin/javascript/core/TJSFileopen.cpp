@@ -6,6 +6,7 @@
 
 #include <js/PropertySpec.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -36,6 +37,15 @@ bool OffsetArg(const JS::Value& v, std::int64_t& out) {
   return true;
 }
 
+// A read count: a whole number, any size (what is read is bounded later);
+// anything else reads nothing.
+std::int64_t CountArg(const JS::CallArgs& args) {
+  if (args.length() < 1 || !args[0].isNumber()) return 0;
+  double d = args[0].toNumber();
+  if (!(d > 0) || d != std::trunc(d)) return 0;
+  return d >= static_cast<double>(TJSFileopen::kMaxRead) ? TJSFileopen::kMaxRead : static_cast<std::int64_t>(d);
+}
+
 enum ReadAs { kText, kBytes, kBase64 };
 
 bool ReadNative(JSContext* cx, unsigned argc, JS::Value* vp, ReadAs as) {
@@ -44,7 +54,7 @@ bool ReadNative(JSContext* cx, unsigned argc, JS::Value* vp, ReadAs as) {
     args.rval().setUndefined();
     TJSFileopen* f = Self(args);
     std::string bytes;
-    if (!f || !f->Read(std::max(JSConvert::IntArg(args, 0), 0), bytes)) return true;
+    if (!f || !f->Read(CountArg(args), bytes)) return true;
     if (as == kBytes) return T_JSString::NewByteString(cx, bytes, args.rval());
     return JSConvert::NewString(cx, as == kBase64 ? Base64Encode(bytes) : bytes, args.rval());
   });
@@ -173,7 +183,7 @@ bool TJSFileopen::Read(std::int64_t count, std::string& out) {
   std::int64_t position = Position();
   std::int64_t left = Size() - position;
   if (fd_ < 0 || left <= 0) return false;
-  out.resize(static_cast<std::size_t>(std::min(count, left)));
+  out.resize(static_cast<std::size_t>(std::min({count, left, kMaxRead})));
   std::size_t got = 0;
   while (got < out.size()) {
     ssize_t r = ::read(fd_, out.data() + got, out.size() - got);

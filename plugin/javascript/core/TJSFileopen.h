@@ -29,8 +29,11 @@ public:
   void Open(const std::string& path, std::int32_t mode);
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
-  // At most count bytes from the position, never more than are left; false
-  // at the end of the file (or without one).
+  // The most one read gives, as the other natives bound the texts they make.
+  static constexpr std::int64_t kMaxRead = 64ll * 1024 * 1024;
+
+  // At most count bytes from the position, never more than are left nor
+  // more than kMaxRead; false at the end of the file (or without one).
   bool Read(std::int64_t count, std::string& out);
   bool Write(const std::string& bytes);
   std::int64_t Size() const;

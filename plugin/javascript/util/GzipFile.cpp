@@ -87,7 +87,14 @@ std::string GzipFile::Uncompress(const std::string& source, const std::string& t
       error = StreamError(gz);
       break;
     }
-    if (n == 0) break;
+    if (n == 0) {
+      // zlib keeps a stream that ends early as a soft error (the file might
+      // still be growing) and reads it as the end: a cut file is damaged.
+      int code = Z_OK;
+      gzerror(gz, &code);
+      if (code != Z_OK) error = StreamError(gz);
+      break;
+    }
     if (!FileCopy::WriteAll(out, buffer.data(), static_cast<std::size_t>(n))) {
       error = "write error";
       break;

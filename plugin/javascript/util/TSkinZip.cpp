@@ -8,13 +8,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <ctime>
+#include <memory>
 #include <vector>
 
 #include "common/TimeHelpers.h"
-#include "platform/Folders.h"
 #include "platform/TextCodec.h"
 #include "plugin/javascript/util/FileCopy.h"
+#include "plugin/javascript/util/TargetFolder.h"
 
 namespace mirvanel {
 
@@ -44,6 +46,9 @@ struct EntryInfo {
   std::string name;
   // The sizes came from the zip64 field here, not from minizip (below).
   bool large = false;
+  // Sizes no entry of this archive can have: more packed bytes than the
+  // archive holds, or beyond what a signed 64-bit count can say.
+  bool damaged = false;
 };
 
 std::uint64_t Read64(const unsigned char* p) {
@@ -55,7 +60,7 @@ std::uint64_t Read64(const unsigned char* p) {
 // The current entry's information with its whole name. Debian's minizip 1.1
 // compares the 32-bit sizes with an all-ones 64-bit value on this system and
 // so never takes the zip64 sizes: they are read from the extra field here.
-bool CurrentEntry(unzFile uf, EntryInfo& entry) {
+bool CurrentEntry(unzFile uf, std::uint64_t archiveSize, EntryInfo& entry) {
   unz_file_info64& info = entry.info;
   if (unzGetCurrentFileInfo64(uf, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
   std::vector<char> name(info.size_filename + 1, '\0');
@@ -86,6 +91,8 @@ bool CurrentEntry(unzFile uf, EntryInfo& entry) {
       entry.large = true;
     }
   }
+  constexpr std::uint64_t kSignedMax = static_cast<std::uint64_t>(INT64_MAX);
+  entry.damaged = info.compressed_size > archiveSize || info.uncompressed_size > kSignedMax;
   return true;
 }
 
@@ -222,6 +229,7 @@ bool TSkinZip::openUnzip() {
   if (unzipName_.empty() || ::stat(unzipName_.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   // Reading the archive still being written sees it whole.
   if (zip_ && unzipName_ == zipName_) closeZip();
+  unzipSize_ = static_cast<std::uint64_t>(st.st_size);
   unzip_ = unzOpen64(unzipName_.c_str());
   return unzip_ != nullptr;
 }
@@ -239,47 +247,91 @@ bool TSkinZip::IsHostileName(const std::string& name) {
   }
 }
 
-TSkinZip::EntryResult TSkinZip::extractCurrent(const std::string& folder) {
+namespace {
+
+// Sets a written file's times to the entry's (seconds counted on the local clock).
+void SetEntryTime(int fd, std::int64_t seconds) {
+  DateTime value = UnixToDateTime(seconds);
+  int y, mo, d, h, mi, s;
+  DecodeDateTime(value, y, mo, d, h, mi, s);
+  std::tm local{};
+  local.tm_year = y - 1900;
+  local.tm_mon = mo - 1;
+  local.tm_mday = d;
+  local.tm_hour = h;
+  local.tm_min = mi;
+  local.tm_sec = s;
+  local.tm_isdst = -1;
+  std::time_t when = std::mktime(&local);
+  if (when == static_cast<std::time_t>(-1)) return;
+  struct timespec times[2] = {{when, 0}, {when, 0}};
+  ::futimens(fd, times);
+}
+
+std::string Joined(const std::vector<std::string>& parts) {
+  std::string out;
+  for (const std::string& part : parts) out += (out.empty() ? "" : "/") + part;
+  return out;
+}
+
+// Closes a descriptor when it goes.
+struct Fd {
+  int fd = -1;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+}  // namespace
+
+TSkinZip::EntryResult TSkinZip::extractCurrent(const TargetFolder* folder, const std::string& shownFolder) {
   auto uf = static_cast<unzFile>(unzip_);
   EntryInfo entry;
-  if (!CurrentEntry(uf, entry)) return kEntryFailed;
+  if (!CurrentEntry(uf, unzipSize_, entry) || entry.damaged) return kEntryFailed;
   const unz_file_info64& info = entry.info;
   std::string name = entry.name;
-  if (IsHostileName(name)) return kEntryDone;
+  if (IsHostileName(name)) return kEntryLeftOut;
   bool directory = !name.empty() && name.back() == '/';
-  // A Unix-made entry says its kind: links and devices are never written.
+  // A Unix-made entry says its kind; one without type bits is a plain file.
+  // Links, devices and pipes are never written.
   unsigned mode = (info.version >> 8) == 3 ? static_cast<unsigned>(info.external_fa >> 16) : 0;
-  if (!directory && mode != 0 && !S_ISREG(mode)) return kEntryDone;
+  unsigned type = mode & S_IFMT;
+  if (!directory && type != 0 && type != S_IFREG) return kEntryLeftOut;
   if (UzWithoutPath) {
     if (directory) return kEntryDone;
     name = name.substr(name.rfind('/') + 1);
   }
-  bool memory = folder == kMemoryTarget;
-  std::string target = memory ? name : folder + name;
+  std::vector<std::string> parts = TargetFolder::Parts(name);
+  bool memory = folder == nullptr;
   if (directory) {
-    if (!memory) ForceFolders(target);
-    return kEntryDone;
+    if (memory) return kEntryDone;
+    Fd made{folder->openFolder(parts, parts.size())};
+    return made.fd >= 0 ? kEntryDone : kEntryLeftOut;
   }
+  if (parts.empty()) return kEntryLeftOut;
+  std::string target = memory ? name : shownFolder + Joined(parts);
   EntryStream stream(uf, unzipName_, entry);
   if (!stream.open()) return kEntryFailed;
+  Fd at;
   if (!memory) {
-    std::size_t slash = target.rfind('/');
-    if (slash != std::string::npos && !ForceFolders(target.substr(0, slash))) return kEntryDone;
+    at.fd = folder->openFolder(parts, parts.size() - 1);
+    if (at.fd < 0) return kEntryLeftOut;
   }
+  const char* leaf = parts.back().c_str();
   bool overwrite = UzOverwrite;
   std::int64_t seconds = EntrySeconds(info.tmu_date);
   if (events.unzipFile)
     events.unzipFile(seconds, overwrite, target, static_cast<std::int64_t>(info.compressed_size),
                      static_cast<std::int64_t>(info.uncompressed_size));
   struct stat st{};
-  if (!memory && !overwrite && ::lstat(target.c_str(), &st) == 0) return kEntryKept;
-  int fd = -1;
+  Fd out;
   if (!memory) {
-    fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      if (fd >= 0) ::close(fd);
-      return kEntryDone;
-    }
+    bool exists = ::fstatat(at.fd, leaf, &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (exists && !overwrite) return kEntryKept;
+    if (exists && !S_ISREG(st.st_mode)) return kEntryLeftOut;
+    // Non-blocking, so a pipe put there meanwhile fails rather than waits.
+    out.fd = ::openat(at.fd, leaf, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (out.fd < 0 || ::fstat(out.fd, &st) != 0 || !S_ISREG(st.st_mode)) return kEntryLeftOut;
   }
   std::vector<char> buffer(kBlockSize);
   EntryResult result = kEntryDone;
@@ -292,7 +344,7 @@ TSkinZip::EntryResult TSkinZip::extractCurrent(const std::string& folder) {
     if (n == 0) break;
     bool abort = stopped();
     if (events.progress) events.progress(ptUnzip, abort, n, target);
-    if (fd >= 0 && !FileCopy::WriteAll(fd, buffer.data(), static_cast<std::size_t>(n))) {
+    if (out.fd >= 0 && !FileCopy::WriteAll(out.fd, buffer.data(), static_cast<std::size_t>(n))) {
       result = kEntryFailed;
       break;
     }
@@ -301,45 +353,35 @@ TSkinZip::EntryResult TSkinZip::extractCurrent(const std::string& folder) {
       break;
     }
   }
-  if (fd >= 0 && ::close(fd) != 0 && result == kEntryDone) result = kEntryFailed;
   // The CRC is checked when the whole entry was read.
   int closed = stream.close();
   if (result == kEntryDone && closed != UNZ_OK) result = kEntryFailed;
-  if (result == kEntryDone && !memory) {
-    DateTime value = UnixToDateTime(seconds);
-    int y, mo, d, h, mi, s;
-    DecodeDateTime(value, y, mo, d, h, mi, s);
-    std::tm local{};
-    local.tm_year = y - 1900;
-    local.tm_mon = mo - 1;
-    local.tm_mday = d;
-    local.tm_hour = h;
-    local.tm_min = mi;
-    local.tm_sec = s;
-    local.tm_isdst = -1;
-    std::time_t when = std::mktime(&local);
-    if (when != static_cast<std::time_t>(-1)) {
-      struct timespec times[2] = {{when, 0}, {when, 0}};
-      ::utimensat(AT_FDCWD, target.c_str(), times, AT_SYMLINK_NOFOLLOW);
-    }
-  }
+  if (result == kEntryDone && out.fd >= 0) SetEntryTime(out.fd, seconds);
+  if (out.fd >= 0 && ::close(out.fd) != 0 && result == kEntryDone) result = kEntryFailed;
+  out.fd = -1;
   return result;
 }
 
 bool TSkinZip::unzipAllTo(const std::string& folder) {
   if (!openUnzip()) return false;
   auto uf = static_cast<unzFile>(unzip_);
-  std::string dir = folder;
-  if (dir != kMemoryTarget && (dir.empty() || dir.back() != '/')) dir += '/';
+  bool memory = folder == kMemoryTarget;
+  std::string shown = folder;
+  if (shown.empty() || shown.back() != '/') shown += '/';
   int rc = unzGoToFirstFile(uf);
   if (rc == UNZ_END_OF_LIST_OF_FILE) return true;
   if (rc != UNZ_OK) return false;
+  std::unique_ptr<TargetFolder> target;
+  if (!memory) target = std::make_unique<TargetFolder>(folder);
+  // Entries left out do not stop the others, but the extraction is not whole.
+  bool whole = true;
   for (;;) {
-    EntryResult r = extractCurrent(dir);
-    if (r == kEntryKept) return true;
-    if (r != kEntryDone) return false;
+    EntryResult r = extractCurrent(target.get(), shown);
+    if (r == kEntryKept) return whole;
+    if (r == kEntryLeftOut) whole = false;
+    else if (r != kEntryDone) return false;
     rc = unzGoToNextFile(uf);
-    if (rc == UNZ_END_OF_LIST_OF_FILE) return true;
+    if (rc == UNZ_END_OF_LIST_OF_FILE) return whole;
     if (rc != UNZ_OK) return false;
   }
 }
@@ -413,7 +455,7 @@ bool TSkinZip::listUnzFiles() {
   int rc = unzGoToFirstFile(uf);
   while (rc == UNZ_OK) {
     EntryInfo entry;
-    if (!CurrentEntry(uf, entry)) return false;
+    if (!CurrentEntry(uf, unzipSize_, entry) || entry.damaged) return false;
     const unz_file_info64& info = entry.info;
     const std::string& name = entry.name;
     auto compressed = static_cast<std::int64_t>(info.compressed_size);

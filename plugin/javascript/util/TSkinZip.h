@@ -2,8 +2,9 @@
 // another. Names are written with "/" and flagged UTF-8 when not ASCII; read
 // by that flag, else as UTF-8 when valid and code page 949 otherwise.
 // Extraction never writes outside its folder: names that are absolute, carry
-// a drive or a ".." part ("/" and "\" both separate) are skipped, and only
-// regular files are written (never through a link at the target).
+// a drive or a ".." part ("/" and "\" both separate) are left out, every
+// folder on an entry's way is opened without following links, and only
+// regular files are written (an entry without type bits is one).
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,8 @@
 #include <string>
 
 namespace mirvanel {
+
+class TargetFolder;
 
 class TSkinZip {
 public:
@@ -51,8 +54,11 @@ public:
   const std::string& unzipFile() const { return unzipName_; }
 
   // Extracts every entry into folder. True when every entry was handled, and
-  // when the walk stopped at an existing target with overwriting off; false
-  // after a read, CRC or write error, an abort or a missing archive.
+  // when the walk stopped at an existing target with overwriting off. An
+  // entry left out (hostile name, link or device, a link or file on its way,
+  // a target that cannot be made) does not stop the walk but gives false, as
+  // do a read, CRC or write error, a damaged entry, an abort and a missing
+  // archive.
   bool unzipAllTo(const std::string& folder);
 
   // Adds the file under name (deflate, level 9, the file's date); the archive
@@ -70,16 +76,18 @@ public:
   static bool IsHostileName(const std::string& name);
 
 private:
-  enum EntryResult { kEntryDone = 0, kEntryKept = 1, kEntryAborted = 2, kEntryFailed = -1 };
+  enum EntryResult { kEntryDone = 0, kEntryKept = 1, kEntryAborted = 2, kEntryLeftOut = 3, kEntryFailed = -1 };
   bool openUnzip();
   void closeUnzip();
-  EntryResult extractCurrent(const std::string& folder);
+  // folder: nullptr reads into memory; shownFolder ends in "/".
+  EntryResult extractCurrent(const TargetFolder* folder, const std::string& shownFolder);
   bool stopped() const { return events.stopped && events.stopped(); }
 
   std::string zipName_;
   void* zip_ = nullptr;
   std::string unzipName_;
   void* unzip_ = nullptr;
+  std::uint64_t unzipSize_ = 0;
 };
 
 }  // namespace mirvanel

@@ -18,14 +18,16 @@ public:
   virtual int StartProgram(const std::string& program, const std::vector<std::string>& arguments) = 0;
 };
 
-// xdg-open and a plain spawn.
+// xdg-open and a plain spawn, both detached: the desktop's handler may run
+// as long as it likes without holding a window.
 class XdgDesktop final : public DesktopSeam {
 public:
   int Open(const std::string& target) override;
   int StartProgram(const std::string& program, const std::vector<std::string>& arguments) override;
 
-  // xdg-open's exit status as a code: 0 started, 2 file not found, 3 and 4
-  // no handler or the handler failed, anything else a general error.
+  // xdg-open's exit status as a code, for a caller that learns it: 0
+  // started, 2 file not found, 3 and 4 no handler or the handler failed,
+  // anything else a general error.
   static int OpenStatusCode(int exitStatus);
 };
 

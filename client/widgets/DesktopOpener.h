@@ -1,0 +1,22 @@
+// Hands an address to the desktop's handler (xdg-open) without ever waiting
+// for it on the GUI thread: where xdg-open runs a browser in the foreground it
+// ends only with the browser. Its end is looked for now and then; one that
+// could not start or ended with an error shows an error box on the owner.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace mirvanel {
+
+class DesktopOpener {
+public:
+  static constexpr const char* kCannotOpenText =
+      "페이지를 열 수 없습니다.\n이 데스크톱에는 웹 주소를 여는 프로그램(xdg-open)이 없거나 실패했습니다.";
+
+  // The error box, if any, comes later; nothing is shown once owner is gone.
+  static void Open(QWidget* owner, const QString& address);
+};
+
+}  // namespace mirvanel
