@@ -32,6 +32,11 @@ void Ttistory::OpenCatalogue() {
   std::lock_guard lock(dbMutex_);
   db_.Open(cataloguePath_);
   db_.SetBusyTimeout(kBusyTimeoutMs);
+  // Every stored file commits its own row: with a write-ahead log a commit
+  // needs no disk flush, and a crash of the program still loses nothing
+  // committed (only a power cut may take back the last rows, never corrupt).
+  db_.Exec("PRAGMA journal_mode=WAL");
+  db_.Exec("PRAGMA synchronous=NORMAL");
   if (!db_.TableExists("files")) db_.Exec(kCreateFiles);
   if (!db_.TableExists("login")) db_.Exec(kCreateLogin);
 }

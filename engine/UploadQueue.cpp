@@ -1,7 +1,5 @@
 #include "engine/UploadQueue.h"
 
-#include <algorithm>
-
 namespace mirvanel {
 
 int UploadQueue::AddFiles(const std::vector<std::string>& paths) {
@@ -10,9 +8,7 @@ int UploadQueue::AddFiles(const std::vector<std::string>& paths) {
   int taken = 0;
   for (const auto& path : paths) {
     if (path.empty()) continue;
-    const bool queued =
-        std::any_of(items_.begin(), items_.end(), [&](const Tuploadrec& item) { return item.path == path; });
-    if (queued) continue;
+    if (!queued_.insert(path).second) continue;
     items_.push_back({path, 0});
     ++taken;
   }

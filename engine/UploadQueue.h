@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace mirvanel {
@@ -37,6 +38,8 @@ public:
 private:
   mutable std::mutex mutex_;
   std::vector<Tuploadrec> items_;
+  // The paths of items_, so a long drop is not checked against itself pair by pair.
+  std::unordered_set<std::string> queued_;
   bool closed_ = false;
 };
 

@@ -94,12 +94,16 @@ TEST_F(CatalogueBackup, AnOpenTransactionIsNotInTheCopy) {
 TEST_F(CatalogueBackup, FailureIsReportedAndLeavesNothing) {
   std::string error;
   {
-    // A writer committing holds the file past the busy wait.
-    RawDb writer(tmp.file("main.db"));
-    writer.Exec("BEGIN EXCLUSIVE");
+    // The catalogue cannot be read: its header spoilt once the log is
+    // folded into the file (a writer no longer holds readers up).
+    RawDb(tmp.file("main.db")).Exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    std::fstream file(tmp.file("main.db"), std::ios::in | std::ios::out | std::ios::binary);
+    char header[16];
+    file.read(header, sizeof header);
+    file.seekp(0).write("not a catalogue!", 16).flush();
     EXPECT_EQ(t.BackupCatalogue(error), "");
     EXPECT_FALSE(error.empty());
-    writer.Exec("ROLLBACK");
+    file.seekp(0).write(header, sizeof header).flush();
   }
   EXPECT_TRUE(std::filesystem::is_empty(tmp.path() + "/backup"));
 

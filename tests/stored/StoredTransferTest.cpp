@@ -303,6 +303,39 @@ private slots:
 
   // The limits: one upload, three downloads with a seed download among them,
   // no drop while a single job runs, nothing to upload in a folder-only drop.
+  // A queue long enough that stored files reach the open folder in batches:
+  // every file gets one list row and one catalogue row, and reading the
+  // folder again shows the same.
+  void longQueueListsEveryFile() {
+    testblog::TestBlog blog;
+    blog.WithState([](testblog::BlogState& s) { s.AddCategory("문서"); });
+    QVERIFY(blog.Start());
+    QTemporaryDir dir;
+    std::vector<QByteArray> paths;
+    QStringList expected;
+    for (int i = 0; i < 300; ++i) {
+      const QString name = QString("조각 %1.bin").arg(i);
+      paths.push_back(QFile::encodeName(dir.filePath(name)));
+      QVERIFY(WriteBytes(paths.back(), Bytes(100 + i, i)));
+      expected << name;
+    }
+    expected.sort();
+    auto window = test::MakeWindow();
+    QVERIFY(LogIn(*window, blog));
+    window->FolderTree()->setCurrentItem(Node(*window, "문서"));
+    auto* transfers = window->findChild<Tframetrans*>("frametrans");
+    DropPaths(window->FileList()->ReportView()->viewport(), paths);
+    QTRY_COMPARE_WITH_TIMEOUT(transfers->CountRunning("upload"), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(transfers->CountRunning("upload"), 0, 60000);
+    QVERIFY(boxes_.isEmpty());
+    QTRY_COMPARE(window->FileCount(), 300);
+    QCOMPARE(Names(*window), expected);
+    QCOMPARE(CatalogueRows(*window->Account()).size(), 300);
+    window->FolderTree()->setCurrentItem(window->FolderTree()->topLevelItem(0));
+    window->FolderTree()->setCurrentItem(Node(*window, "문서"));
+    QCOMPARE(Names(*window), expected);
+  }
+
   void limits() {
     testblog::TestBlog blog;
     blog.WithState([](testblog::BlogState& s) { s.AddCategory("문서"); });
