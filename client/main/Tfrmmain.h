@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
@@ -397,6 +398,11 @@ private:
   Tfrmtrans* progress_ = nullptr;  // the single-job dialog, made once, hidden
   QEventLoop* quickJobWait_ = nullptr;  // while a new single job may still end before its dialog shows
   static constexpr int kJobDialogDelayMs = 300;
+  // Shown at least this long once shown, and the focus checked again this long after a job:
+  // a window manager still placing a dialog that is already gone hands the focus back late.
+  static constexpr int kJobDialogMinShowMs = 400;
+  static constexpr int kRefocusCheckMs = 250;
+  QElapsedTimer jobDialogShown_;
   enum : int { kJobStillRunning = 0, kJobEndedWell = 1, kJobEndedWithErrors = 2 };
   Tframetrans* transfers_ = nullptr;
   QPointer<Tfrmlogin> login_;  // while the login dialog is open

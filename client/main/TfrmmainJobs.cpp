@@ -1,5 +1,6 @@
 // The single job (delete, move, catalogue rebuild, seed writing): one at a
 // time, its progress dialog, and the messages it sends.
+#include <QApplication>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QLabel>
@@ -71,6 +72,14 @@ bool Tfrmmain::RunSingleJob(std::unique_ptr<Ttransbase> job) {
 void Tfrmmain::ShowJobDialog(bool show) {
   if (!show) {
     timer1_->stop();
+    const qint64 shownFor = progress_->isVisible() ? jobDialogShown_.elapsed() : kJobDialogMinShowMs;
+    if (shownFor < kJobDialogMinShowMs) {
+      // Its exec() returns once it hides, and the focus is given back there.
+      QTimer::singleShot(kJobDialogMinShowMs - shownFor, progress_, [this] {
+        if (!singleJob_) progress_->hide();
+      });
+      return;
+    }
     progress_->hide();
     FocusListAfterJob();
     return;
@@ -93,6 +102,7 @@ void Tfrmmain::ShowJobDialog(bool show) {
   const int end = quick.exec(QEventLoop::ExcludeUserInputEvents);
   quickJobWait_ = nullptr;
   if (released_ || end == kJobEndedWell) return;
+  jobDialogShown_.start();
   progress_->exec();
   FocusListAfterJob();
 }
@@ -101,6 +111,16 @@ void Tfrmmain::FocusListAfterJob() {
   if (released_) return;
   activateWindow();
   files_->setFocus();
+  // Once the window manager is done with the dialog: a window it gave the focus
+  // back to while Qt still counts another one active takes no keys.
+  QTimer::singleShot(kRefocusCheckMs, this, [this] {
+    if (released_ || singleJob_ || !isVisible() || isMinimized()) return;
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) return;
+    if (QApplication::activeWindow() == this) return;
+    activateWindow();
+    QApplication::setActiveWindow(this);
+    files_->setFocus();
+  });
 }
 
 void Tfrmmain::Timer1Timer() {
