@@ -7,11 +7,14 @@
 
 namespace mirvanel {
 
-void KeepTitleWhole(QMessageBox* box) {
+int TitleBarWidth(const QString& title) {
   // Room for a title bar's icon and three buttons beside the text.
   constexpr int kTitleBarExtra = 160;
-  const int width =
-      QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(box->windowTitle()) + kTitleBarExtra;
+  return QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(title) + kTitleBarExtra;
+}
+
+void KeepTitleWhole(QMessageBox* box) {
+  const int width = TitleBarWidth(box->windowTitle());
   if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
     grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
                   grid->columnCount());

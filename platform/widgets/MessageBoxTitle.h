@@ -7,6 +7,9 @@
 
 namespace mirvanel {
 
+// The width a window needs for the window manager to show title whole.
+int TitleBarWidth(const QString& title);
+
 // Widens box (not yet shown) so that its title fits in the title bar.
 void KeepTitleWhole(QMessageBox* box);
 

@@ -1,12 +1,15 @@
 #include "plugin/media/windows/Tpluginimpl.h"
 
+#include <QBoxLayout>
 #include <QDialog>
+#include <QSpacerItem>
 
 #include <filesystem>
 
 #include "common/RecordText.h"
 #include "common/TextHelpers.h"
 #include "platform/Folders.h"
+#include "platform/widgets/MessageBoxTitle.h"
 #include "plugin/media/core/SearchSite.h"
 #include "plugin/media/windows/PluginIcon.h"
 #include "plugin/media/windows/GuardedCall.h"
@@ -214,6 +217,9 @@ std::int32_t Tpluginimpl::ExecuteCommand(std::int32_t commandNo) noexcept {
 void Tpluginimpl::ShowOptions() {
   Tfrmoption dialog(context_, context_.applicationWindow);
   dialog.setWindowTitle(QString::fromUtf8("\"%1\" 설정하기").arg(QString::fromUtf8(kTitle)));
+  // The dialog sizes itself to its layout, so its title gets room there.
+  if (auto* layout = qobject_cast<QBoxLayout*>(dialog.layout()))
+    layout->addSpacerItem(new QSpacerItem(TitleBarWidth(dialog.windowTitle()), 0, QSizePolicy::Fixed));
   if (dialog.exec() == QDialog::Accepted) LoadSettings();
 }
 
