@@ -2,6 +2,7 @@
 // blog: the conversation the program has with a blog, and the ways it fails.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "common/Base64.h"
@@ -327,6 +328,34 @@ TEST_F(BlogConversation, AStallLastsUntilTheClientAborts) {
   EXPECT_EQ(http_.ResultCode, 500);
   EXPECT_TRUE(x_.Fault());
   EXPECT_EQ(x_.FaultText(), kNoReplyText);
+}
+
+// A held call is answered once the test lets it go, and a blog stopped while
+// holding one lets its caller go too instead of hanging the stop.
+TEST_F(BlogConversation, AHeldCallWaitsForItsRelease) {
+  for (const bool stopInstead : {false, true}) {
+    SCOPED_TRACE(stopInstead ? "stopped" : "released");
+    blog_->HoldNext();
+    std::atomic<bool> done{false};
+    bool ok = false;
+    std::thread caller([&] {
+      ok = Call("blogger.getUsersBlogs", {{kBloggerAppKey}}, Txmlrpc::kStructMode);
+      done = true;
+    });
+    ASSERT_TRUE(blog_->WaitHeld(1, 10000));
+    EXPECT_FALSE(done);
+    if (stopInstead)
+      blog_->Stop();
+    else
+      blog_->ReleaseHeld();
+    caller.join();
+    EXPECT_EQ(ok, !stopInstead);
+    if (!stopInstead) {
+      EXPECT_FALSE(x_.Fault()) << x_.FaultText();
+      // Only the next call was held.
+      EXPECT_TRUE(Call("blogger.getUsersBlogs", {{kBloggerAppKey}}, Txmlrpc::kStructMode));
+    }
+  }
 }
 
 TEST_F(BlogConversation, ExtraPathsAndMethodsCanBeRegistered) {

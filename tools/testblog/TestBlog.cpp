@@ -122,6 +122,11 @@ bool TestBlog::Start() {
 void TestBlog::Stop() {
   if (!started_) return;
   stop_.store(true);
+  {
+    std::lock_guard<std::mutex> lock(holdMutex_);
+    ++releases_;
+  }
+  holdChanged_.notify_all();
   listener_.Abort();
   acceptThread_.join();
   std::list<std::unique_ptr<Connection>> all;
@@ -179,6 +184,24 @@ void TestBlog::CutNextAfter(int64_t bytes, int count) {
 void TestBlog::StallNext(int count) {
   std::lock_guard<std::mutex> lock(tableMutex_);
   faults_.stallCount = count;
+}
+
+void TestBlog::HoldNext(int count) {
+  std::lock_guard<std::mutex> lock(tableMutex_);
+  faults_.holdCount = count;
+}
+
+bool TestBlog::WaitHeld(int count, int timeoutMs) {
+  std::unique_lock<std::mutex> lock(holdMutex_);
+  return holdChanged_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return heldNow_ >= count; });
+}
+
+void TestBlog::ReleaseHeld() {
+  {
+    std::lock_guard<std::mutex> lock(holdMutex_);
+    ++releases_;
+  }
+  holdChanged_.notify_all();
 }
 
 void TestBlog::SetNoContentLength(bool on) {
@@ -340,7 +363,7 @@ void TestBlog::Serve(Connection& c) {
   while (!stop_.load()) {
     HttpRequest request;
     if (!ReadRequest(c.sock, request)) return;
-    bool stall = false, fail = false, noLength = false;
+    bool stall = false, hold = false, fail = false, noLength = false;
     int failStatus = 500;
     int64_t budget = -1;
     {
@@ -348,10 +371,16 @@ void TestBlog::Serve(Connection& c) {
       if (faults_.stallCount > 0) {
         --faults_.stallCount;
         stall = true;
-      } else if (faults_.failCount > 0) {
-        --faults_.failCount;
-        fail = true;
-        failStatus = faults_.failStatus;
+      } else {
+        if (faults_.holdCount > 0) {
+          --faults_.holdCount;
+          hold = true;
+        }
+        if (faults_.failCount > 0) {
+          --faults_.failCount;
+          fail = true;
+          failStatus = faults_.failStatus;
+        }
       }
       if (!stall && faults_.cutCount > 0) {
         --faults_.cutCount;
@@ -365,6 +394,15 @@ void TestBlog::Serve(Connection& c) {
       while (!stop_.load() && !c.sock.CanRead(100)) {
       }
       return;
+    }
+    if (hold) {
+      std::unique_lock<std::mutex> lock(holdMutex_);
+      ++heldNow_;
+      holdChanged_.notify_all();
+      const std::uint64_t generation = releases_;
+      holdChanged_.wait(lock, [&] { return releases_ != generation || stop_.load(); });
+      --heldNow_;
+      if (stop_.load()) return;
     }
     HttpResponse response;
     std::string rpcMethod;

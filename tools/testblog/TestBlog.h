@@ -105,6 +105,11 @@ public:
   void FailNext(int count, int status);         // answer with that status and an HTML error page
   void CutNextAfter(int64_t bytes, int count = 1);  // send only that many bytes of the answer, then close
   void StallNext(int count = 1);                // read the request, answer nothing until the client goes
+  // Reads the next n requests and answers each only once ReleaseHeld is
+  // called (or the blog stops), so a test decides when a call ends.
+  void HoldNext(int count = 1);
+  bool WaitHeld(int count, int timeoutMs);  // until that many requests wait
+  void ReleaseHeld();                       // answers every request held so far
   void SetNoContentLength(bool on);             // answers without Content-Length, ended by closing
   void FaultNext(int code, const std::string& text, int count = 1);
   void SetFalseInsteadOfFault(bool on);         // a fault is answered as the boolean false
@@ -133,6 +138,7 @@ private:
     int cutCount = 0;
     int64_t cutBytes = 0;
     int stallCount = 0;
+    int holdCount = 0;
     bool noContentLength = false;
     int faultCount = 0, faultCode = 0;
     std::string faultText;
@@ -172,6 +178,11 @@ private:
   std::vector<std::tuple<std::string, std::string, Handler>> handlers_;
   Faults faults_;
   std::vector<LoggedRequest> log_;
+
+  std::mutex holdMutex_;
+  std::condition_variable holdChanged_;
+  int heldNow_ = 0;           // under holdMutex_
+  std::uint64_t releases_ = 0;  // under holdMutex_: a held request goes once this moves
 
   mutable std::mutex bodyMutex_;
   std::condition_variable bodyRead_;
