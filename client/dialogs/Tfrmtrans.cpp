@@ -121,7 +121,11 @@ void Tfrmtrans::closeEvent(QCloseEvent* event) {
 
 void Tfrmtrans::reject() {
   if (JobRunning()) return;
-  QDialog::reject();
+  // As "닫기" does: through the main window, which gives its list the keys.
+  if (onClose_)
+    onClose_();
+  else
+    QDialog::reject();
 }
 
 }  // namespace mirvanel

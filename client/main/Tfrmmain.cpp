@@ -35,6 +35,7 @@
 #include "client/transfer/NoticeSound.h"
 #include "client/widgets/TTrayIcon.h"
 #include "client/widgets/Tballoon.h"
+#include "client/widgets/WindowManagerAnswer.h"
 
 namespace mirvanel {
 
@@ -88,6 +89,7 @@ Tfrmmain::Tfrmmain(QWidget* parent, std::unique_ptr<TrayIconBackend> trayBackend
   progress_ = new Tfrmtrans(this);
   progress_->setObjectName("frmtrans");
   progress_->SetOnClose([this] { ShowJobDialog(false); });
+  jobDialogAnswer_ = new WindowManagerAnswer(progress_, kWindowManagerAnswerBoundMs);
 }
 
 Tfrmmain::~Tfrmmain() { ReleaseEverything(); }

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
@@ -53,6 +52,7 @@ class Tframetrans;
 class Tframefolder;
 class Tfrmlogin;
 class Tfrmtrans;
+class WindowManagerAnswer;
 class NoticeSound;
 class Tballoon;
 class TPluginManager;
@@ -249,7 +249,7 @@ private:
   void ReleaseEverything();
   // Single job (TfrmmainJobs.cpp).
   void ShowJobDialog(bool show);
-  void FocusListAfterJob();  // the window active, its list with the keys
+  void CloseJobDialog();  // the list with the keys; the window takes them back for a user still here
   void Timer1Timer();
   void JobTerminated();
   LResult HandleJobMessage(unsigned message, WParam wParam, LParam lParam);
@@ -370,7 +370,6 @@ private:
   std::unique_ptr<Ttransbase> singleJob_;
   TTrayIcon* tray_ = nullptr;
   Tballoon* balloon_ = nullptr;  // one reference of ours
-  bool singleJobEnded_ = false;
 
   std::map<QString, QAction*> commands_;
   QToolBar* toolbar_ = nullptr;
@@ -397,12 +396,11 @@ private:
   QTimer* timer1_ = nullptr;
   Tfrmtrans* progress_ = nullptr;  // the single-job dialog, made once, hidden
   QEventLoop* quickJobWait_ = nullptr;  // while a new single job may still end before its dialog shows
+  // A job over within this time shows no dialog: one flashed and gone says nothing.
   static constexpr int kJobDialogDelayMs = 300;
-  // Shown at least this long once shown, and the focus checked again this long after a job:
-  // a window manager still placing a dialog that is already gone hands the focus back late.
-  static constexpr int kJobDialogMinShowMs = 400;
-  static constexpr int kRefocusCheckMs = 250;
-  QElapsedTimer jobDialogShown_;
+  WindowManagerAnswer* jobDialogAnswer_ = nullptr;  // the dialog goes once the window manager has placed it
+  // Only for a window manager that never answers.
+  static constexpr int kWindowManagerAnswerBoundMs = 5000;
   enum : int { kJobStillRunning = 0, kJobEndedWell = 1, kJobEndedWithErrors = 2 };
   Tframetrans* transfers_ = nullptr;
   QPointer<Tfrmlogin> login_;  // while the login dialog is open

@@ -1,6 +1,6 @@
 // The single job (delete, move, catalogue rebuild, seed writing): one at a
 // time, its progress dialog, and the messages it sends.
-#include <QApplication>
+#include <QGuiApplication>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QLabel>
@@ -13,6 +13,7 @@
 #include "client/dialogs/Tfrmtrans.h"
 #include "client/main/Tfrmmain.h"
 #include "client/widgets/Tadvlistview2.h"
+#include "client/widgets/WindowManagerAnswer.h"
 #include "client/transfer/NoticeSound.h"
 #include "common/WindowMessages.h"
 #include "engine/TSimpleConfig.h"
@@ -72,18 +73,10 @@ bool Tfrmmain::RunSingleJob(std::unique_ptr<Ttransbase> job) {
 void Tfrmmain::ShowJobDialog(bool show) {
   if (!show) {
     timer1_->stop();
-    const qint64 shownFor = progress_->isVisible() ? jobDialogShown_.elapsed() : kJobDialogMinShowMs;
-    if (shownFor < kJobDialogMinShowMs) {
-      // Its exec() returns once it hides, and the focus is given back there.
-      QTimer::singleShot(kJobDialogMinShowMs - shownFor, progress_, [this] {
-        if (!singleJob_) progress_->hide();
-      });
-      return;
-    }
-    progress_->hide();
-    FocusListAfterJob();
+    jobDialogAnswer_->WhenAnswered([this] { CloseJobDialog(); });
     return;
   }
+  jobDialogAnswer_->Cancel();
   // Delete and move change the catalogue file by file, each change committed
   // as its blog answer arrives, so no transaction spans the job.
   Ttransbase* job = singleJob_.get();
@@ -93,34 +86,29 @@ void Tfrmmain::ShowJobDialog(bool show) {
   progress_->Clear();
   progress_->SetJob(job);
   timer1_->start();
-  // A job over within moments never shows its dialog: one shown and taken
-  // away again before the window manager has placed it leaves the window
-  // without keys. Keys pressed meanwhile wait, as they would for the dialog.
+  // A job over within moments shows no dialog. Keys pressed meanwhile wait,
+  // as they would for the dialog.
   QEventLoop quick;
   quickJobWait_ = &quick;
   QTimer::singleShot(kJobDialogDelayMs, &quick, [&quick] { quick.exit(kJobStillRunning); });
   const int end = quick.exec(QEventLoop::ExcludeUserInputEvents);
   quickJobWait_ = nullptr;
   if (released_ || end == kJobEndedWell) return;
-  jobDialogShown_.start();
   progress_->exec();
-  FocusListAfterJob();
 }
 
-void Tfrmmain::FocusListAfterJob() {
+void Tfrmmain::CloseJobDialog() {
   if (released_) return;
-  activateWindow();
-  files_->setFocus();
-  // Once the window manager is done with the dialog: a window it gave the focus
-  // back to while Qt still counts another one active takes no keys.
-  QTimer::singleShot(kRefocusCheckMs, this, [this] {
-    if (released_ || singleJob_ || !isVisible() || isMinimized()) return;
-    if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) return;
-    if (QApplication::activeWindow() == this) return;
-    activateWindow();
-    QApplication::setActiveWindow(this);
-    files_->setFocus();
-  });
+  // Asked as the dialog goes: a user who went to another program meanwhile
+  // keeps the keys there.
+  const bool userHere = QGuiApplication::applicationState() == Qt::ApplicationActive;
+  progress_->hide();
+  QWidget* list = files_->CurrentView();
+  list->setFocus();
+  savedFocus_ = list;
+  // The window manager usually hands the keys back by itself; this asks it,
+  // for one that hands them elsewhere.
+  if (userHere && !isActiveWindow() && isVisible() && !isMinimized()) activateWindow();
 }
 
 void Tfrmmain::Timer1Timer() {

@@ -1,29 +1,189 @@
 // On a real X server with a window manager, keys pressed as a user presses
-// them (through the X server): a file deleted with Del and "예" against the
-// loopback blog, a job that ends within milliseconds; the window must still
-// take the next key, Ctrl+F opening the search box. Run by
-// x_window_test.sh, which starts the server; elsewhere it is skipped.
+// them (through the X server) around a job against the loopback blog: a
+// stored file deleted with Del and "예". A job that ends while the user works
+// in the window leaves the keys in its file list (Ctrl+F opens the search
+// box); one that ends while the user works in another program leaves that
+// program the keys and the top of the screen. Run by x_window_test.sh, which
+// starts the server; elsewhere it is skipped.
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QMap>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QProcess>
+#include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
 
+#include "client/dialogs/Tfrmtrans.h"
 #include "client/main/Tfrmmain.h"
 #include "client/widgets/Tadvlistview2.h"
+#include "tests/mainwindow/UserSteps.h"
+#include "tests/mainwindow/XUser.h"
+#include "tests/support/EventCounter.h"
 #include "tests/support/WindowLogin.h"
 #include "tests/support/WindowTestHome.h"
 #include "tools/testblog/TestBlog.h"
 
 using mirvanel::Tfrmmain;
-using mirvanel::testblog::BlogState;
+using mirvanel::Tfrmtrans;
+using mirvanel::test::UserSteps;
 using mirvanel::testblog::TestBlog;
+namespace x = mirvanel::test::x;
 
 namespace {
 
-bool Press(const char* keys) { return QProcess::execute("xdotool", {"key", "--clearmodifiers", keys}) == 0; }
+const QRgb kHolderColour = qRgb(255, 0, 255);
+
+// The window logged in to the blog, one stored file in its list, selected,
+// the window holding the keys.
+void ShowOneStoredFile(Tfrmmain& window, TestBlog& blog, const QTemporaryDir& files) {
+  const QString path = files.filePath("지울 파일.bin");
+  {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(2000, 'x'));
+  }
+  window.show();
+  QVERIFY(QTest::qWaitForWindowActive(&window));
+  mirvanel::test::LogInThroughDialog(window, blog.Url("/"));
+  QTRY_VERIFY_WITH_TIMEOUT(!window.FolderCallRunning() && window.FolderTree()->topLevelItemCount() > 0, 10000);
+  window.FolderTree()->setCurrentItem(window.FolderTree()->topLevelItem(0));
+  window.UploadLocalSelection({QFile::encodeName(path)});
+  QTRY_COMPARE_WITH_TIMEOUT(window.FileCount(), 1, 20000);
+  window.SelectRow(0);
+  window.FileList()->CurrentView()->setFocus();
+  QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == &window && x::FocusedWindow() == window.winId(), 5000);
+}
+
+Tfrmtrans* Progress(const Tfrmmain& window) { return window.findChild<Tfrmtrans*>(); }
+
+// The delete question, once the window manager has given it the keys.
+bool QuestionShown() {
+  auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+  return box && box->isActiveWindow();
+}
+void AnswerYes() {
+  x::Press("shift+Tab");  // from "아니오", the default, to "예"
+  x::Press("Return");
+}
+
+// The job over, its dialog gone, and the keys in the window's file list as
+// both the X server and the program see it.
+bool ListHoldsTheKeys(const Tfrmmain& window) {
+  if (window.SingleJob() || Progress(window)->isVisible() || !window.isActiveWindow()) return false;
+  return QApplication::focusWidget() == window.FileList()->CurrentView() && x::FocusedWindow() == window.winId();
+}
+
+// Runs f as the watched widget is shown, before the window manager answers.
+class OnShow : public QObject {
+public:
+  OnShow(QWidget* watched, std::function<bool()> f) : f_(std::move(f)) { watched->installEventFilter(this); }
+
+protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Show) f_();
+    return false;
+  }
+
+private:
+  std::function<bool()> f_;
+};
+
+bool SearchBoxShown() {
+  QWidget* modal = QApplication::activeModalWidget();
+  return modal && !qobject_cast<QMessageBox*>(modal) && modal->windowTitle() == QStringLiteral("검색어");
+}
+
+// The last steps of every road: the next key reaches the list's window.
+void CtrlFOpensTheSearchBox(UserSteps& steps, const Tfrmmain& window) {
+  steps.Then("the list holds the keys", [&window] { return ListHoldsTheKeys(window); }, [] { x::Press("ctrl+f"); })
+      .Then("the search box", SearchBoxShown, [] { QApplication::activeModalWidget()->close(); });
+}
+
+// Runs the steps from the first key (or command) on.
+void RunSteps(UserSteps& steps, TestBlog& blog, const std::function<void()>& start) {
+  steps.IfFailed([&blog] {
+    blog.ReleaseHeld();
+    if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+  });
+  steps.Start();
+  start();
+  // The steps fail the test themselves when one waits in vain.
+  QTRY_VERIFY_WITH_TIMEOUT(steps.Done() || QTest::currentTestFailed(), 60000);
+}
+
+// Another program on the same server, its window over the file list, so
+// that the window raised over it would show on the screen.
+struct OtherProgram {
+  ~OtherProgram() {
+    process.kill();
+    process.waitForFinished();
+  }
+  QProcess process;
+  QString said;  // what it printed: its window, then its field's text
+  WId window = 0;
+};
+
+void StartOtherProgram(OtherProgram& other, const Tfrmmain& over) {
+  QObject::connect(&other.process, &QProcess::readyReadStandardOutput, &other.process,
+                   [&other] { other.said += QString::fromUtf8(other.process.readAllStandardOutput()); });
+  other.process.start(QStringLiteral(MIRVANEL_FOCUS_HOLDER));
+  QTRY_VERIFY_WITH_TIMEOUT(other.said.contains('\n'), 10000);
+  other.window = other.said.section('\n', 0, 0).section(' ', 1).toULongLong();
+  QVERIFY(other.window != 0);
+  const QPoint at = over.FileList()->mapToGlobal(QPoint(20, 20));
+  QVERIFY(QProcess::execute("xdotool", {"windowmove", "--sync", QString::number(other.window), QString::number(at.x()),
+                                        QString::number(at.y())}) == 0);
+}
+
+// The screen where the other program's window stands: the share of pixels in
+// that window's colour.
+double OtherProgramShown(const OtherProgram& other, const QString& pictureName) {
+  const QString geometry = x::Output("xdotool", {"getwindowgeometry", "--shell", QString::number(other.window)});
+  QMap<QString, int> g;
+  for (const QString& line : geometry.split('\n')) g[line.section('=', 0, 0)] = line.section('=', 1).toInt();
+  const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+  const QString dir = QStringLiteral(MIRVANEL_TEST_ARTIFACTS);
+  QDir().mkpath(dir);
+  screen.save(dir + "/" + pictureName + ".png");
+  // Its middle, well clear of the edit field and the frame.
+  const QRect area =
+      QRect(g["X"] + g["WIDTH"] / 4, g["Y"] + g["HEIGHT"] / 3, g["WIDTH"] / 2, g["HEIGHT"] / 3) & screen.rect();
+  if (area.isEmpty()) return 0;
+  int same = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) same += screen.pixel(x, y) == kHolderColour;
+  return double(same) / (area.width() * area.height());
+}
+
+// Once the program has done what it does at the moment the user is away
+// (ready() true): the window manager has handled all the program asked of it
+// by then, the other program still holds the keys and the top of the screen,
+// and a word typed goes there, none of it to this program.
+void KeysStayWithTheOtherProgram(UserSteps& steps, Tfrmmain& window, OtherProgram& other,
+                                 mirvanel::test::EventCounter& keys, const QString& name,
+                                 std::function<bool()> ready) {
+  const QString marker = QStringLiteral("%1-%2").arg(name).arg(QCoreApplication::applicationPid());
+  steps.Then(name + ": the program done", std::move(ready), [&window, marker] { window.setWindowTitle(marker); })
+      .Then(name + ": the window manager done with what it asked",
+            [&window, marker] { return x::ShownTitle(window.winId()) == marker; },
+            [&other, name] {
+              QCOMPARE(x::FocusedWindow(), other.window);
+              QCOMPARE(x::Output("xdotool", {"getactivewindow"}).toULongLong(), other.window);
+              QVERIFY2(OtherProgramShown(other, name) > 0.95, "the other program's window is covered");
+              QVERIFY(x::Type("elsewhere"));
+            })
+      .Then(name + ": the typed word in the other program", [&other] { return other.said.contains("text elsewhere\n"); },
+            [&keys] {
+              QCOMPARE(keys.count, 0);
+              QVERIFY(!QApplication::activeWindow());
+            });
+}
 
 }  // namespace
 
@@ -35,63 +195,108 @@ private slots:
     mirvanel::test::UseOwnWindowTestHome();
   }
 
-  void deleteThenCtrlF() {
+  void keysStayInTheListAfterAJob_data() {
+    QTest::addColumn<QString>("road");
+    QTest::newRow("a delete over at once") << "quick";
+    QTest::newRow("a held delete, let go once its dialog holds the keys") << "held";
+    QTest::newRow("a held delete, let go as its dialog shows") << "shown";
+    QTest::newRow("a delete that fails: Return on 닫기") << "fails";
+  }
+  void keysStayInTheListAfterAJob() {
+    QFETCH(QString, road);
     TestBlog blog;
     QVERIFY(blog.Start());
     QTemporaryDir files;
-    const QString path = files.filePath("지울 파일.bin");
-    {
-      QFile f(path);
-      QVERIFY(f.open(QIODevice::WriteOnly));
-      f.write(QByteArray(2000, 'x'));
-    }
-
     Tfrmmain window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-    mirvanel::test::LogInThroughDialog(window, blog.Url("/"));
-    QTRY_VERIFY_WITH_TIMEOUT(!window.FolderCallRunning() && window.FolderTree()->topLevelItemCount() > 0, 10000);
-    window.FolderTree()->setCurrentItem(window.FolderTree()->topLevelItem(0));
-    window.UploadLocalSelection({QFile::encodeName(path)});
-    QTRY_COMPARE_WITH_TIMEOUT(window.FileCount(), 1, 20000);
+    ShowOneStoredFile(window, blog, files);
+    if (QTest::currentTestFailed()) return;
+    Tfrmtrans* progress = Progress(window);
 
-    window.SelectRow(0);
-    window.FileList()->setFocus();
-    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == &window, 5000);
+    if (road == "held" || road == "shown") blog.HoldNext();
+    if (road == "fails") blog.FaultNext(404, "없는 글입니다");
+    // Let go the moment the dialog is shown, before the window manager has
+    // placed it (or as soon as the delete is held, should it come later).
+    bool letGo = false;
+    const auto letGoOnceShown = [&] {
+      if (road == "shown" && !letGo && progress->isVisible() && blog.WaitHeld(1, 0)) {
+        letGo = true;
+        blog.ReleaseHeld();
+      }
+      return letGo;
+    };
+    OnShow atShow(progress, letGoOnceShown);
 
-    // "예" on the question as the user answers it: a click, through X.
-    bool answered = false;
-    QTimer answer;
-    connect(&answer, &QTimer::timeout, [&] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      // Once the window manager has given it the focus, as a user sees it.
-      if (answered || !box || !box->isActiveWindow()) return;
-      answered = true;
-      Press("shift+Tab");  // from "아니오", the default, to "예"
-      Press("Return");
+    UserSteps steps;
+    steps.Then("the question box", QuestionShown, AnswerYes);
+    if (road == "held")
+      steps.Then("the delete held, its dialog holding the keys",
+                 [&] { return blog.WaitHeld(1, 0) && progress->isActiveWindow(); }, [&] { blog.ReleaseHeld(); });
+    if (road == "shown") steps.Then("the held delete let go", letGoOnceShown);
+    if (road == "fails")
+      steps.Then("the error shown, 닫기 with the keys",
+                 [&] {
+                   return !window.SingleJob() && progress->isActiveWindow() && progress->Button1()->hasFocus() &&
+                          progress->Button1()->text() == QStringLiteral("닫기");
+                 },
+                 [] { x::Press("Return"); });
+    CtrlFOpensTheSearchBox(steps, window);
+    RunSteps(steps, blog, [] { QVERIFY(x::Press("Delete")); });
+    QCOMPARE(window.FileCount(), road == "fails" ? 1 : 0);
+    window.CloseWithoutQuestions();
+  }
+
+  void aJobEndingElsewhereLeavesTheKeysThere_data() {
+    QTest::addColumn<bool>("fails");
+    QTest::newRow("the job ends well: its dialog goes") << false;
+    QTest::newRow("the job fails: its dialog stays") << true;
+  }
+  void aJobEndingElsewhereLeavesTheKeysThere() {
+    QFETCH(bool, fails);
+    TestBlog blog;
+    QVERIFY(blog.Start());
+    QTemporaryDir files;
+    Tfrmmain window;
+    ShowOneStoredFile(window, blog, files);
+    if (QTest::currentTestFailed()) return;
+    Tfrmtrans* progress = Progress(window);
+    OtherProgram other;
+    StartOtherProgram(other, window);
+    if (QTest::currentTestFailed()) return;
+    // Back to the window, as the user starts the delete there.
+    QVERIFY(x::Activate(window.winId()));
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == &window && x::FocusedWindow() == window.winId(), 5000);
+
+    blog.HoldNext();
+    if (fails) blog.FaultNext(404, "없는 글입니다");
+    mirvanel::test::EventCounter keys(qApp, QEvent::KeyPress);
+    UserSteps steps;
+    steps.Then("the question box", QuestionShown, AnswerYes)
+        .Then("the delete held, its dialog holding the keys",
+              [&] { return blog.WaitHeld(1, 0) && progress->isActiveWindow(); },
+              // The user turns to the other program while the job runs.
+              [&] { QVERIFY(x::Activate(other.window)); })
+        .Then("the other program holds the keys, as this program sees it too",
+              [&] {
+                return QGuiApplication::applicationState() != Qt::ApplicationActive &&
+                       x::FocusedWindow() == other.window;
+              },
+              [&] {
+                keys.count = 0;
+                blog.ReleaseHeld();
+              });
+    KeysStayWithTheOtherProgram(steps, window, other, keys, QStringLiteral("job-ends-elsewhere-%1").arg(fails), [&] {
+      return !window.SingleJob() &&
+             (fails ? progress->Button1()->text() == QStringLiteral("닫기") : !progress->isVisible());
     });
-    answer.start(50);
-    QVERIFY(Press("Delete"));
-    QTRY_VERIFY_WITH_TIMEOUT(answered, 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(window.FileCount(), 0, 10000);
-    QTRY_VERIFY(!window.SingleJob());
-    answer.stop();
-    blog.WithState([](BlogState& s) { QVERIFY(s.posts.empty()); });
-
-    // The next key reaches the window: the search box opens.
-    bool searchShown = false;
-    QTimer search;
-    connect(&search, &QTimer::timeout, [&] {
-      QWidget* modal = QApplication::activeModalWidget();
-      if (!modal || qobject_cast<QMessageBox*>(modal)) return;
-      searchShown = modal->windowTitle() == QStringLiteral("검색어");
-      modal->close();
-    });
-    search.start(50);
-    QTest::qWait(300);  // what a user takes between two keys
-    QVERIFY(Press("ctrl+f"));
-    QTRY_VERIFY_WITH_TIMEOUT(searchShown, 5000);
-    search.stop();
+    // The user comes back: to the dialog still open, or the window.
+    steps.Then("back", [] { return true; },
+               [&] { QVERIFY(x::Activate(fails ? progress->winId() : window.winId())); });
+    if (fails)
+      steps.Then("back in the dialog, 닫기 with the keys",
+                 [&] { return progress->isActiveWindow() && progress->Button1()->hasFocus(); },
+                 [] { x::Press("Return"); });
+    CtrlFOpensTheSearchBox(steps, window);
+    RunSteps(steps, blog, [] { QVERIFY(x::Press("Delete")); });
     window.CloseWithoutQuestions();
   }
 };

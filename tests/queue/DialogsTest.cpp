@@ -378,7 +378,11 @@ void DialogsTest::transColoursAndKeepsNewestLines() {
 void DialogsTest::transCancelAsksAndRefusesClose() {
   Tfrmtrans dialog;
   bool closed = false;
-  dialog.SetOnClose([&] { closed = true; });
+  // The main window's part: it hides the dialog.
+  dialog.SetOnClose([&] {
+    closed = true;
+    dialog.hide();
+  });
   dialog.show();
   // No job: the button closes through the main window without a question.
   {
@@ -387,6 +391,7 @@ void DialogsTest::transCancelAsksAndRefusesClose() {
     QVERIFY(closed);
     QVERIFY(boxes.shown.isEmpty());
   }
+  dialog.show();
   // A running job: the dialog stays; the button asks, and only Yes cancels.
   test::FakeJob job(JobKind::Other, false);
   job.Start();
@@ -407,7 +412,14 @@ void DialogsTest::transCancelAsksAndRefusesClose() {
   QVERIFY(job.GetTerminated());
   job.Join();
   QVERIFY(!closed);
+  // Once it has ended, Esc and the title bar's close go the button's way.
   QVERIFY(dialog.close());
+  QVERIFY(closed);
+  closed = false;
+  dialog.show();
+  QTest::keyClick(&dialog, Qt::Key_Escape);
+  QVERIFY(closed);
+  QVERIFY(!dialog.isVisible());
 }
 
 QTEST_MAIN(DialogsTest)
