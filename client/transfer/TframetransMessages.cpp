@@ -11,6 +11,7 @@
 #include "client/dialogs/Tfrmexist.h"
 #include "client/transfer/Tframetrans.h"
 #include "client/transfer/TransferRowTexts.h"
+#include "client/widgets/UserReturnWait.h"
 #include "engine/PartDownload.h"
 #include "engine/Tupload.h"
 
@@ -55,6 +56,10 @@ void Tframetrans::AddWaitingLog() {
 
 int Tframetrans::AskFileExists(const QString& path) {
   QWidget* top = window();
+  // A user working in another program is not pulled back: the question waits
+  // until the user returns (a modal dialog would take the keys as it shows).
+  UserReturnWait back(top);
+  if (!back.Wait()) return Tfrmexist::kSkip;
   if (top->isMinimized()) top->showNormal();
   top->raise();
   top->activateWindow();

@@ -1,10 +1,11 @@
 // On a real X server with a window manager, keys pressed as a user presses
 // them (through the X server) around a job against the loopback blog: a
-// stored file deleted with Del and "예". A job that ends while the user works
-// in the window leaves the keys in its file list (Ctrl+F opens the search
-// box); one that ends while the user works in another program leaves that
-// program the keys and the top of the screen. Run by x_window_test.sh, which
-// starts the server; elsewhere it is skipped.
+// stored file deleted with Del and "예", or downloaded over a file of its
+// name. A job that ends while the user works in the window leaves the keys in
+// its file list (Ctrl+F opens the search box); one that ends, or asks, while
+// the user works in another program leaves that program the keys and the top
+// of the screen. Run by x_window_test.sh, which starts the server; elsewhere
+// it is skipped.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -19,9 +20,12 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include "client/dialogs/Tfrmexist.h"
 #include "client/dialogs/Tfrmtrans.h"
 #include "client/main/Tfrmmain.h"
+#include "client/transfer/Tframetrans.h"
 #include "client/widgets/Tadvlistview2.h"
+#include "engine/TSimpleConfig.h"
 #include "tests/mainwindow/UserSteps.h"
 #include "tests/mainwindow/XUser.h"
 #include "tests/support/EventCounter.h"
@@ -297,6 +301,75 @@ private slots:
                  [] { x::Press("Return"); });
     CtrlFOpensTheSearchBox(steps, window);
     RunSteps(steps, blog, [] { QVERIFY(x::Press("Delete")); });
+    window.CloseWithoutQuestions();
+  }
+
+  // A download meets a file of the same name while the user works in another
+  // program: the question waits for the user's return and takes no keys.
+  void aDownloadsQuestionWaitsForTheUser_data() {
+    QTest::addColumn<QString>("then");
+    QTest::newRow("the user comes back and skips the file") << "back";
+    QTest::newRow("the window is closed meanwhile") << "close";
+    QTest::newRow("the session ends meanwhile") << "end";
+  }
+  void aDownloadsQuestionWaitsForTheUser() {
+    QFETCH(QString, then);
+    TestBlog blog;
+    QVERIFY(blog.Start());
+    QTemporaryDir files;
+    Tfrmmain window;
+    ShowOneStoredFile(window, blog, files);
+    if (QTest::currentTestFailed()) return;
+    OtherProgram other;
+    StartOtherProgram(other, window);
+    if (QTest::currentTestFailed()) return;
+    QTemporaryDir target;
+    {
+      QFile there(target.filePath("지울 파일.bin"));
+      QVERIFY(there.open(QIODevice::WriteOnly));
+      there.write("older");
+    }
+    auto* transfers = window.findChild<mirvanel::Tframetrans*>();
+    QVERIFY(transfers);
+    mirvanel::TSimpleConfig::Instance().c_closeprompt = false;  // a close asks nothing
+
+    // The download asks the blog for the file's parts first: held there
+    // while the user turns to the other program.
+    blog.HoldNext();
+    window.DownloadToFolder(QFile::encodeName(target.path()));
+    QTRY_VERIFY_WITH_TIMEOUT(blog.WaitHeld(1, 0), 10000);
+    QVERIFY(x::Activate(other.window));
+    QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::applicationState() != Qt::ApplicationActive, 5000);
+
+    mirvanel::test::EventCounter keys(qApp, QEvent::KeyPress);
+    const auto question = [&window] { return window.findChild<mirvanel::Tfrmexist*>(); };
+    UserSteps steps;
+    KeysStayWithTheOtherProgram(steps, window, other, keys, QStringLiteral("download-question-elsewhere"), [&] {
+      // The window marked for the user, as the window manager shows it.
+      return x::Output("xprop", {"-id", QString::number(window.winId()), "_NET_WM_STATE"})
+          .contains("_NET_WM_STATE_DEMANDS_ATTENTION");
+    });
+    steps.Then("the question not asked yet", [] { return true; }, [&] {
+      QVERIFY(!question());
+      if (then == "back")
+        QVERIFY(x::Activate(window.winId()));
+      else if (then == "close")
+        window.close();  // as the window manager's close button does
+      else
+        window.CloseWithoutQuestions();  // as the termination signal does
+    });
+    if (then == "back") {
+      steps.Then("the question with the keys", [&] { return question() && question()->isActiveWindow(); },
+                 [] { x::Press("Escape"); });  // skip the file
+      steps.Then("the download over", [&] { return !question() && transfers->CountRunning("download") == 0; });
+    } else {
+      // Never while the download waits for its answer: closing joins it.
+      steps.Then("the window closed, unasked", [&] { return !window.isVisible() && !question(); });
+    }
+    RunSteps(steps, blog, [&] { blog.ReleaseHeld(); });
+    QFile there(target.filePath("지울 파일.bin"));
+    QVERIFY(there.open(QIODevice::ReadOnly));
+    QCOMPARE(there.readAll(), QByteArray("older"));
     window.CloseWithoutQuestions();
   }
 };
