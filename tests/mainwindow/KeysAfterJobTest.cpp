@@ -53,7 +53,7 @@ void ShowOneStoredFile(Tfrmmain& window, TestBlog& blog, const QTemporaryDir& fi
     f.write(QByteArray(2000, 'x'));
   }
   window.show();
-  QVERIFY(QTest::qWaitForWindowActive(&window));
+  QVERIFY2(QTest::qWaitForWindowActive(&window), qPrintable(x::State()));
   mirvanel::test::LogInThroughDialog(window, blog.Url("/"));
   QTRY_VERIFY_WITH_TIMEOUT(!window.FolderCallRunning() && window.FolderTree()->topLevelItemCount() > 0, 10000);
   window.FolderTree()->setCurrentItem(window.FolderTree()->topLevelItem(0));
@@ -61,7 +61,8 @@ void ShowOneStoredFile(Tfrmmain& window, TestBlog& blog, const QTemporaryDir& fi
   QTRY_COMPARE_WITH_TIMEOUT(window.FileCount(), 1, 20000);
   window.SelectRow(0);
   window.FileList()->CurrentView()->setFocus();
-  QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == &window && x::FocusedWindow() == window.winId(), 5000);
+  QTRY_VERIFY2_WITH_TIMEOUT(QApplication::activeWindow() == &window && x::FocusedWindow() == window.winId(),
+                            qPrintable(x::State()), 5000);
 }
 
 Tfrmtrans* Progress(const Tfrmmain& window) { return window.findChild<Tfrmtrans*>(); }
@@ -111,6 +112,10 @@ void CtrlFOpensTheSearchBox(UserSteps& steps, const Tfrmmain& window) {
 
 // Runs the steps from the first key (or command) on.
 void RunSteps(UserSteps& steps, TestBlog& blog, const std::function<void()>& start) {
+  steps.Describe([] {
+    QWidget* active = QApplication::activeWindow();
+    return x::State() + QStringLiteral(", active here: %1").arg(active ? active->objectName() : QStringLiteral("none"));
+  });
   steps.IfFailed([&blog] {
     blog.ReleaseHeld();
     if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
@@ -141,8 +146,12 @@ void StartOtherProgram(OtherProgram& other, const Tfrmmain& over) {
   other.window = other.said.section('\n', 0, 0).section(' ', 1).toULongLong();
   QVERIFY(other.window != 0);
   const QPoint at = over.FileList()->mapToGlobal(QPoint(20, 20));
+  // Managed by the window manager (it shows the title), then placed and
+  // given the keys, its own showing all done.
+  QTRY_COMPARE_WITH_TIMEOUT(x::ShownTitle(other.window), QStringLiteral("focus holder"), 10000);
   QVERIFY(QProcess::execute("xdotool", {"windowmove", "--sync", QString::number(other.window), QString::number(at.x()),
                                         QString::number(at.y())}) == 0);
+  QVERIFY(x::Activate(other.window));
 }
 
 // The screen where the other program's window stands: the share of pixels in
@@ -165,6 +174,18 @@ double OtherProgramShown(const OtherProgram& other, const QString& pictureName) 
   return double(same) / (area.width() * area.height());
 }
 
+// A step in two: once until() holds, the window manager first handles all
+// the program has asked of it by then (a title change sent after those
+// requests comes back as the title it shows), then act() runs.
+void ThenOnceTheWindowManagerCaughtUp(UserSteps& steps, Tfrmmain& window, const QString& name,
+                                      std::function<bool()> until, std::function<void()> act) {
+  static int count = 0;
+  const QString marker = QStringLiteral("caught-up-%1-%2").arg(QCoreApplication::applicationPid()).arg(++count);
+  steps.Then(name, std::move(until), [&window, marker] { window.setWindowTitle(marker); })
+      .Then(name + ", the window manager caught up",
+            [&window, marker] { return x::ShownTitle(window.winId()) == marker; }, std::move(act));
+}
+
 // Once the program has done what it does at the moment the user is away
 // (ready() true): the window manager has handled all the program asked of it
 // by then, the other program still holds the keys and the top of the screen,
@@ -172,21 +193,18 @@ double OtherProgramShown(const OtherProgram& other, const QString& pictureName) 
 void KeysStayWithTheOtherProgram(UserSteps& steps, Tfrmmain& window, OtherProgram& other,
                                  mirvanel::test::EventCounter& keys, const QString& name,
                                  std::function<bool()> ready) {
-  const QString marker = QStringLiteral("%1-%2").arg(name).arg(QCoreApplication::applicationPid());
-  steps.Then(name + ": the program done", std::move(ready), [&window, marker] { window.setWindowTitle(marker); })
-      .Then(name + ": the window manager done with what it asked",
-            [&window, marker] { return x::ShownTitle(window.winId()) == marker; },
-            [&other, name] {
-              QCOMPARE(x::FocusedWindow(), other.window);
-              QCOMPARE(x::Output("xdotool", {"getactivewindow"}).toULongLong(), other.window);
-              QVERIFY2(OtherProgramShown(other, name) > 0.95, "the other program's window is covered");
-              QVERIFY(x::Type("elsewhere"));
-            })
-      .Then(name + ": the typed word in the other program", [&other] { return other.said.contains("text elsewhere\n"); },
-            [&keys] {
-              QCOMPARE(keys.count, 0);
-              QVERIFY(!QApplication::activeWindow());
-            });
+  ThenOnceTheWindowManagerCaughtUp(steps, window, name + ": the program done", std::move(ready), [&other, name] {
+    QCOMPARE(x::FocusedWindow(), other.window);
+    QCOMPARE(x::Output("xdotool", {"getactivewindow"}).toULongLong(), other.window);
+    QVERIFY2(OtherProgramShown(other, name) > 0.95, "the other program's window is covered");
+    QVERIFY(x::Type("elsewhere"));
+  });
+  steps.Then(name + ": the typed word in the other program",
+             [&other] { return other.said.contains("text elsewhere\n"); },
+             [&keys] {
+               QCOMPARE(keys.count, 0);
+               QVERIFY(!QApplication::activeWindow());
+             });
 }
 
 }  // namespace
@@ -274,20 +292,22 @@ private slots:
     if (fails) blog.FaultNext(404, "없는 글입니다");
     mirvanel::test::EventCounter keys(qApp, QEvent::KeyPress);
     UserSteps steps;
-    steps.Then("the question box", QuestionShown, AnswerYes)
-        .Then("the delete held, its dialog holding the keys",
-              [&] { return blog.WaitHeld(1, 0) && progress->isActiveWindow(); },
-              // The user turns to the other program while the job runs.
-              [&] { QVERIFY(x::Activate(other.window)); })
-        .Then("the other program holds the keys, as this program sees it too",
-              [&] {
-                return QGuiApplication::applicationState() != Qt::ApplicationActive &&
-                       x::FocusedWindow() == other.window;
-              },
-              [&] {
-                keys.count = 0;
-                blog.ReleaseHeld();
-              });
+    steps.Then("the question box", QuestionShown, AnswerYes);
+    // The user turns to the other program while the job runs, its dialog
+    // shown and all asked for it done.
+    ThenOnceTheWindowManagerCaughtUp(
+        steps, window, "the delete held, its dialog holding the keys",
+        [&] { return blog.WaitHeld(1, 0) && progress->isActiveWindow(); },
+        [&] { QVERIFY(x::Activate(other.window)); });
+    steps.Then("the other program holds the keys, as this program sees it too",
+               [&] {
+                 return QGuiApplication::applicationState() != Qt::ApplicationActive &&
+                        x::FocusedWindow() == other.window;
+               },
+               [&] {
+                 keys.count = 0;
+                 blog.ReleaseHeld();
+               });
     KeysStayWithTheOtherProgram(steps, window, other, keys, QStringLiteral("job-ends-elsewhere-%1").arg(fails), [&] {
       return !window.SingleJob() &&
              (fails ? progress->Button1()->text() == QStringLiteral("닫기") : !progress->isVisible());

@@ -16,9 +16,7 @@ namespace mirvanel::test {
 
 class UserSteps : public QObject {
 public:
-  UserSteps() {
-    connect(&timer_, &QTimer::timeout, this, &UserSteps::Tick);
-  }
+  UserSteps() { connect(&timer_, &QTimer::timeout, this, &UserSteps::Tick); }
 
   UserSteps& Then(const QString& name, std::function<bool()> until, std::function<void()> act = {}) {
     steps_.push_back({name, std::move(until), std::move(act)});
@@ -27,6 +25,8 @@ public:
   // After a failure, run on every tick: it lets the program's loops end so
   // the test function gets back control.
   void IfFailed(std::function<void()> unwind) { unwind_ = std::move(unwind); }
+  // Adds what it returns to the message of a step waited for in vain.
+  void Describe(std::function<QString()> state) { describe_ = std::move(state); }
   // Fails the test when a step is still waited for after timeoutMs.
   void Start(int timeoutMs = 30000) {
     timeoutMs_ = timeoutMs;
@@ -52,7 +52,8 @@ private:
       if (step.act) step.act();
     }
     if (!Done() && !QTest::currentTestFailed() && started_.hasExpired(timeoutMs_))
-      QTest::qFail(qPrintable("waited in vain for: " + Waiting()), __FILE__, __LINE__);
+      QTest::qFail(qPrintable("waited in vain for: " + Waiting() + (describe_ ? " (" + describe_() + ")" : QString())),
+                   __FILE__, __LINE__);
     if (QTest::currentTestFailed()) {
       if (unwind_) unwind_();
     } else if (Done()) {
@@ -64,6 +65,7 @@ private:
   QTimer timer_;
   std::vector<Step> steps_;
   std::function<void()> unwind_;
+  std::function<QString()> describe_;
   QElapsedTimer started_;
   int timeoutMs_ = 0;
   std::size_t next_ = 0;

@@ -40,4 +40,11 @@ inline QString ShownTitle(WId window) {
   return m.hasMatch() ? m.captured(1) : QString();
 }
 
+// What the server and the window manager say now, for a failure's message.
+inline QString State() {
+  return QStringLiteral("keys to %1, active %2, window manager %3")
+      .arg(Output("xdotool", {"getwindowfocus", "-f"}), Output("xdotool", {"getactivewindow"}),
+           Output("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}));
+}
+
 }  // namespace mirvanel::test::x
