@@ -86,7 +86,8 @@ void Tfrmmain::DockTransferView() {
   transferView_ = transfers_;
 }
 
-// The view's destructor closes its target, then cancels and joins every transfer.
+// The view's destructor cancels every transfer, waits a while for their last
+// messages, closes its target and joins every transfer that has ended.
 void Tfrmmain::ReleaseTransferView() {
   delete transfers_;
   transfers_ = nullptr;
