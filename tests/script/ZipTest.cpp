@@ -315,6 +315,26 @@ TEST(TJSzip, OverwriteOffKeepsTargetsAndGivesTrue) {
   EXPECT_EQ(test::ReadFile(dir.file("out/first.txt")), "old");
 }
 
+// A file that appears at the target after the hook, while the entry is being
+// opened, is kept as it is: the open itself refuses an existing file.
+TEST(TJSzip, OverwriteOffKeepsAFileThatAppearsDuringTheWalk) {
+  test::TempDir dir;
+  WriteRawZip(dir.file("o.zip"), {{"first.txt", "new1"}, {"second.txt", "new2"}});
+  const std::string planted = RandomBytes(20000, 6);
+  test::WriteFile(dir.file("planted"), planted);
+  for (const char* how : {"z.uzoverwrite = false; var answer = 0;", "var answer = 1;"}) {
+    SCOPED_TRACE(how);
+    std::filesystem::remove_all(dir.file("out"));
+    auto out = RunScript("var z = myutil.newzip(); z.unzipfile = " + Q(dir.file("o.zip")) + ";" + how +
+                         "z.ZipOnUnzipFile = function(time, size, csize, target) {"
+                         "  myutil.copyfile(" + Q(dir.file("planted")) + ", target); return answer; };"
+                         "document.writeln(z.unzipallto(" + Q(dir.file("out")) + "));");
+    EXPECT_EQ(out, (std::vector<std::string>{"True"}));
+    EXPECT_EQ(Tree(dir.file("out")), (std::set<std::string>{"first.txt"}));
+    EXPECT_EQ(test::ReadFile(dir.file("out/first.txt")), planted);
+  }
+}
+
 TEST(TJSzip, ProgressHookAbortsAndHookErrorsReachTheScript) {
   test::TempDir dir;
   WriteRawZip(dir.file("p.zip"), {{"a.bin", RandomBytes(40000, 3)}, {"b.bin", "b"}});

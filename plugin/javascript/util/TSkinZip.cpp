@@ -334,11 +334,18 @@ TSkinZip::EntryResult TSkinZip::extractCurrent(const TargetFolder* folder, const
   struct stat st{};
   Fd out;
   if (!memory) {
-    bool exists = ::fstatat(at.fd, leaf, &st, AT_SYMLINK_NOFOLLOW) == 0;
-    if (exists && !overwrite) return kEntryKept;
-    if (exists && !S_ISREG(st.st_mode)) return kEntryLeftOut;
     // Non-blocking, so a pipe put there meanwhile fails rather than waits.
-    out.fd = ::openat(at.fd, leaf, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    if (overwrite) {
+      if (::fstatat(at.fd, leaf, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode)) return kEntryLeftOut;
+      flags |= O_TRUNC;
+    } else {
+      // The open is the existence check, so nothing that appears meanwhile
+      // is truncated.
+      flags |= O_EXCL;
+    }
+    out.fd = ::openat(at.fd, leaf, flags, 0644);
+    if (out.fd < 0 && !overwrite && errno == EEXIST) return kEntryKept;
     if (out.fd < 0 || ::fstat(out.fd, &st) != 0 || !S_ISREG(st.st_mode)) return kEntryLeftOut;
   }
   std::vector<char> buffer(kBlockSize);
