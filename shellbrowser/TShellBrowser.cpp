@@ -20,6 +20,7 @@
 #include "platform/shell/ShellFileNames.h"
 #include "platform/shell/ShellIconCache.h"
 #include "platform/qt/ProgramTitle.h"
+#include "platform/widgets/QuestionBox.h"
 
 namespace mirvanel {
 
@@ -343,9 +344,8 @@ bool TShellBrowser::StartTransfer(FileTransfer::Mode mode, const std::vector<std
     QStringList names;
     for (auto& c : clashes) names << Text(NS::BaseName(c));
     replace = AskReplace ? AskReplace(names)
-                         : QMessageBox::question(ErrorParent, QString::fromUtf8(kProgramTitle),
-                                                 "이미 있는 항목을 바꾸시겠습니까?\n" + names.join('\n')) ==
-                               QMessageBox::Yes;
+                         : AskYesNo(ErrorParent, QString::fromUtf8(kProgramTitle),
+                                    "이미 있는 항목을 바꾸시겠습니까?\n" + names.join('\n'), DefaultAnswer::No);
     if (!replace) {
       for (auto& c : clashes) std::erase(sources, c);
       if (sources.empty()) return false;

@@ -221,7 +221,7 @@ void Tfrmlogin::Button2Click() {
 
 void Tfrmlogin::Button1Click() {
   if (selected_ < 0) return;
-  if (!MessageBoxes::Question(this, "삭제하시겠습니까?")) return;
+  if (!MessageBoxes::Question(this, "삭제하시겠습니까?", DefaultAnswer::Yes)) return;
   if (account_.DeleteLogin(logins_[static_cast<size_t>(selected_)].ID) != 0) {
     MessageBoxes::Error(this,
                       "해당로그인 정보로 저장되어 있는 파일목록이 있어 삭제할 수 없습니다.\r\n파일을 모두 "

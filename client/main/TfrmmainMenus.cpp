@@ -240,7 +240,8 @@ void Tfrmmain::TBItem11Click() {
 void Tfrmmain::TBItem25Click() {
   if (MessageBoxes::Question(this, QStringLiteral("USB등 이동장치에서 미르바넬 프로그램을 포터블로 사용하고자 한다면\r\n"
                                                   "설치폴더의 파일들을 그대로 복사만 해주면 됩니다.\r\n\r\n"
-                                                  "지금 설치폴더를 열어 보시겠습니까?")))
+                                                  "지금 설치폴더를 열어 보시겠습니까?"),
+                              DefaultAnswer::Yes))
     QDesktopServices::openUrl(QUrl::fromLocalFile(QCoreApplication::applicationDirPath()));
 }
 

@@ -355,7 +355,7 @@ void Tfrmmain::N3Click() {
       rows.size() == 1
           ? QStringLiteral("\"%1\" 삭제하시겠습니까?").arg(QString::fromStdString(RowAt(rows.front())->file.filename))
           : QStringLiteral("%1개의 파일을 삭제하시겠습니까?").arg(rows.size());
-  if (!MessageBoxes::Question(this, question)) return;
+  if (!MessageBoxes::Question(this, question, DefaultAnswer::No)) return;
   if (singleJob_) {
     MessageBoxes::Error(this, QStringLiteral("작업중입니다."));
     return;
@@ -432,7 +432,7 @@ void Tfrmmain::TBItem4Click() {
   if (settings_.c_backup_alert) {
     const QString text = QStringLiteral("%1 백업파일이 저장되었습니다.").arg(FileNamePart(backup)) +
                          QStringLiteral("\r\n\r\n") + QStringLiteral("이 백업저장 확인 메세지를 계속 보시겠습니까?");
-    if (!MessageBoxes::Question(this, text)) settings_.c_backup_alert = false;
+    if (!MessageBoxes::Question(this, text, DefaultAnswer::Yes)) settings_.c_backup_alert = false;
   }
   RunSingleJob(std::make_unique<Tsyncpost>(*tistory_,
                                            sync.UseExport() ? Tsyncpost::Way::Export : Tsyncpost::Way::RecentPosts,
@@ -457,7 +457,8 @@ void Tfrmmain::N12Click() {
   const std::vector<int> rows = SelectedRows();
   if (rows.empty()) return;
   if (!MessageBoxes::Question(this, QStringLiteral("로컬목록에서만 삭제가 됩니다. 블로그에는 파일이 계속 "
-                                                   "남아있습니다.\r\n로컬목록에서만 삭제할까요?")))
+                                                   "남아있습니다.\r\n로컬목록에서만 삭제할까요?"),
+                              DefaultAnswer::Yes))
     return;
   try {
     tistory_->SetTransaction(true);

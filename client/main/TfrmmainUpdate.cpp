@@ -46,7 +46,7 @@ void Tfrmmain::StartUpdateCheck() {
   if (update_) return;
   updateAsker_ = QtMessageTarget::create([this](unsigned message, WParam, LParam lParam) -> LResult {
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(lParam));
-    if (message == Tupdate::kUpdateQuestion) return MessageBoxes::Question(this, text) ? 1 : 0;
+    if (message == Tupdate::kUpdateQuestion) return MessageBoxes::Question(this, text, DefaultAnswer::Yes) ? 1 : 0;
     MessageBoxes::Information(this, text);
     return 0;
   });

@@ -29,7 +29,7 @@ public:
     return saves.isEmpty() ? QString() : saves.takeFirst();
   }
   QString ChooseOpenFile(QWidget*, const QString&) override { return opens.isEmpty() ? QString() : opens.takeFirst(); }
-  bool Confirm(QWidget*, const QString& text) override {
+  bool Confirm(QWidget*, const QString& text, DefaultAnswer) override {
     questions << text;
     return !confirms.isEmpty() && confirms.takeFirst();
   }

@@ -113,7 +113,7 @@ void Tfrmmain::NewDocument() {
 void Tfrmmain::CloseTab() {
   Tframeedit* frame = CurrentFrame();
   if (!frame) return;
-  if (frame->IsModified() && !AskYesNo(QString::fromUtf8(kChangedQuestion))) return;
+  if (frame->IsModified() && !AskYesNo(QString::fromUtf8(kChangedQuestion), DefaultAnswer::Yes)) return;
   if (TabCount() <= 1) return;
   PageControl1_->removeTab(PageControl1_->indexOf(frame));
   if (frame == runFrame_) runFrame_ = nullptr;
@@ -149,7 +149,7 @@ bool Tfrmmain::OpenFile(const std::string& path) {
     }
   Tframeedit* frame = CurrentFrame();
   if (!frame) frame = AddTab();
-  if (frame->IsModified() && !AskYesNo(QString::fromUtf8(kChangedQuestion))) return false;
+  if (frame->IsModified() && !AskYesNo(QString::fromUtf8(kChangedQuestion), DefaultAnswer::Yes)) return false;
   LoadInto(frame, path);
   return true;
 }
@@ -176,7 +176,7 @@ void Tfrmmain::OpenSelected() {
 
 void Tfrmmain::DeleteSelected() {
   QList<QTreeWidgetItem*> items = ListView1_->selectedItems();
-  if (items.isEmpty() || !AskYesNo(QString::fromUtf8("정말 삭제 하시겠습니까?"))) return;
+  if (items.isEmpty() || !AskYesNo(QString::fromUtf8("정말 삭제 하시겠습니까?"), DefaultAnswer::Yes)) return;
   // An item stays when its file could not go (a shipped script in the
   // read-only program folder).
   for (QTreeWidgetItem* item : items) {

@@ -1,0 +1,76 @@
+// Answers the next real message boxes (QMessageBox) with keys as a user
+// presses them: once a box is the active window with the focus on a button,
+// the keys go to that button. What each box showed is noted.
+#pragma once
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeySequence>
+#include <QList>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+#include <vector>
+
+namespace mirvanel::test {
+
+struct SeenQuestion {
+  bool shown = false;
+  QString title;
+  QString text;
+  QStringList buttons;    // their texts
+  QString defaultButton;  // its text
+  QString focused;        // the button holding the focus when the box came up
+  QString pressed;        // the button the keys pressed; "" when none did
+  bool closed = false;    // the keys ended the box
+};
+
+// One key sequence per box, in the order the boxes come; an empty sequence
+// closes its box as a window manager does.
+inline std::shared_ptr<std::vector<SeenQuestion>> AnswerQuestions(const QList<QKeySequence>& keys) {
+  auto seen = std::make_shared<std::vector<SeenQuestion>>(keys.size());
+  auto next = std::make_shared<int>(0);
+  auto* timer = new QTimer(qApp);
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, timer, [timer, seen, next, keys] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    timer->stop();  // the waits below run the event loop: no second visit meanwhile
+    SeenQuestion& s = (*seen)[static_cast<std::size_t>(*next)];
+    const QKeySequence& press = keys[(*next)++];
+    s.shown = true;
+    const bool ready = QTest::qWaitFor([box] { return QApplication::activeWindow() == box; });
+    s.title = box->windowTitle();
+    s.text = box->text();
+    for (QAbstractButton* b : box->buttons()) s.buttons << b->text();
+    if (box->defaultButton()) s.defaultButton = box->defaultButton()->text();
+    auto* focus = qobject_cast<QPushButton*>(box->focusWidget());
+    if (focus) s.focused = focus->text();
+    QObject::connect(box, &QMessageBox::buttonClicked, box, [seen, &s](QAbstractButton* b) { s.pressed = b->text(); });
+    if (ready && focus) {
+      if (press.isEmpty())
+        box->close();
+      else
+        QTest::keySequence(focus, press);
+    }
+    // A button's own shortcut clicks a moment later.
+    s.closed = QTest::qWaitFor([box] { return !box->isVisible(); });
+    if (!s.closed) box->reject();  // keys that answer nothing must not hang the test
+    if (*next < keys.size())
+      timer->start();
+    else
+      timer->deleteLater();
+  });
+  timer->start();
+  return seen;
+}
+
+inline std::shared_ptr<SeenQuestion> AnswerNextQuestion(const QKeySequence& keys) {
+  auto all = AnswerQuestions({keys});
+  return std::shared_ptr<SeenQuestion>(all, &all->front());
+}
+
+}  // namespace mirvanel::test
