@@ -20,24 +20,27 @@ void MessageBoxes::SetResponder(Responder responder) { CurrentResponder() = std:
 
 void MessageBoxes::Error(QWidget* parent, const QString& text) { Show(parent, Kind::Error, text); }
 
-void MessageBoxes::Information(QWidget* parent, const QString& text) { Show(parent, Kind::Information, text); }
+void MessageBoxes::Information(QWidget* parent, const QString& text, const QString& caption) {
+  Show(parent, Kind::Information, text, caption);
+}
 
 void MessageBoxes::Warning(QWidget* parent, const QString& text) { Show(parent, Kind::Warning, text); }
 
-bool MessageBoxes::Question(QWidget* parent, const QString& text, DefaultAnswer defaultAnswer) {
+bool MessageBoxes::Question(QWidget* parent, const QString& text, DefaultAnswer defaultAnswer,
+                            const QString& caption) {
   if (const auto& responder = CurrentResponder()) return responder(Kind::Question, text);
-  return AskYesNo(parent, QString::fromUtf8(kProgramTitle), text, defaultAnswer);
+  return AskYesNo(parent, caption.isEmpty() ? QString::fromUtf8(kProgramTitle) : caption, text, defaultAnswer);
 }
 
-void MessageBoxes::Show(QWidget* parent, Kind kind, const QString& text) {
+void MessageBoxes::Show(QWidget* parent, Kind kind, const QString& text, const QString& caption) {
   if (const auto& responder = CurrentResponder()) {
     responder(kind, text);
     return;
   }
   static constexpr QMessageBox::Icon kIcons[] = {QMessageBox::Critical, QMessageBox::Information,
                                                  QMessageBox::Question, QMessageBox::Warning};
-  QMessageBox box(kIcons[static_cast<int>(kind)], QString::fromUtf8(kProgramTitle), text, QMessageBox::NoButton,
-                  parent);
+  QMessageBox box(kIcons[static_cast<int>(kind)], caption.isEmpty() ? QString::fromUtf8(kProgramTitle) : caption,
+                  text, QMessageBox::NoButton, parent);
   box.addButton(QString::fromUtf8("확인"), QMessageBox::AcceptRole);
   KeepTitleWhole(&box);
   box.exec();

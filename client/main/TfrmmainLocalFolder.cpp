@@ -17,7 +17,7 @@ void Tfrmmain::N27Click() {
   ShowFolderFrame(true);
   OpenFolderFrameFolder();
   if (MessageBoxes::Question(this, QStringLiteral("프로그램 시작시 자동으로 탐색폴더를 여시겠습니까?"),
-                             DefaultAnswer::No))
+                             DefaultAnswer::No, QStringLiteral("확인")))
     settings_.c_shellvisible = true;
 }
 

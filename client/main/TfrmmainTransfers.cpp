@@ -355,7 +355,7 @@ void Tfrmmain::N3Click() {
       rows.size() == 1
           ? QStringLiteral("\"%1\" 삭제하시겠습니까?").arg(QString::fromStdString(RowAt(rows.front())->file.filename))
           : QStringLiteral("%1개의 파일을 삭제하시겠습니까?").arg(rows.size());
-  if (!MessageBoxes::Question(this, question, DefaultAnswer::No)) return;
+  if (!MessageBoxes::Question(this, question, DefaultAnswer::No, QStringLiteral("확인"))) return;
   if (singleJob_) {
     MessageBoxes::Error(this, QStringLiteral("작업중입니다."));
     return;

@@ -67,6 +67,7 @@ class QuestionBoxesTest : public QObject {
     QRegularExpression text;
     DefaultAnswer answer;
     std::function<std::shared_ptr<SeenQuestion>(QuestionBoxesTest&, const QKeySequence&)> ask;
+    const char* caption = "미르바넬(mirvanel)";
   };
 
 private slots:
@@ -142,6 +143,7 @@ private slots:
     QVERIFY(seen);
     QTRY_VERIFY(seen->closed);
     QVERIFY2(s.text.match(seen->text).hasMatch(), qPrintable(seen->text));
+    QCOMPARE(seen->title, QString::fromUtf8(s.caption));
     QCOMPARE(seen->buttons, (QStringList{kYes, kNo}));
     QCOMPARE(seen->defaultButton, defaultYes ? kYes : kNo);
     QCOMPARE(seen->focused, seen->defaultButton);
@@ -188,7 +190,8 @@ const std::vector<QuestionBoxesTest::Site>& QuestionBoxesTest::Sites() {
          Seen seen = t.Ask("N3", keys);
          if (t.window_->FileCount() != 1 || t.window_->SingleJob()) return nullptr;  // No deletes nothing
          return seen;
-       }},
+       },
+       "확인"},
       {"delete from the list only", Exactly("로컬목록에서만 삭제가 됩니다. 블로그에는 파일이 계속 남아있습니다.\r\n로컬목록에서만 삭제할까요?"),
        DefaultAnswer::Yes,
        [](T& t, const QKeySequence& keys) -> Seen {
@@ -217,7 +220,8 @@ const std::vector<QuestionBoxesTest::Site>& QuestionBoxesTest::Sites() {
          TSimpleConfig::Instance().c_shellvisible = false;
          Seen seen = t.Ask("N27", keys);
          return TSimpleConfig::Instance().c_shellvisible ? nullptr : seen;
-       }},
+       },
+       "확인"},
       {"close", Exactly("미르바넬(mirvanel) 프로그램을 종료 하시겠습니까?"), DefaultAnswer::Yes,
        [](T& t, const QKeySequence& keys) -> Seen {
          TSimpleConfig::Instance().c_closeprompt = true;

@@ -17,6 +17,8 @@
 
 namespace mirvanel::test {
 
+inline constexpr int kQuestionWaitMs = 30000;
+
 struct SeenQuestion {
   bool shown = false;
   QString title;
@@ -42,7 +44,10 @@ inline std::shared_ptr<std::vector<SeenQuestion>> AnswerQuestions(const QList<QK
     SeenQuestion& s = (*seen)[static_cast<std::size_t>(*next)];
     const QKeySequence& press = keys[(*next)++];
     s.shown = true;
-    const bool ready = QTest::qWaitFor([box] { return QApplication::activeWindow() == box; });
+    // Generous: on a loaded machine activation can take seconds; only a fault waits it out.
+    const bool ready = QTest::qWaitFor(
+        [box] { return QApplication::activeWindow() == box && qobject_cast<QPushButton*>(box->focusWidget()); },
+        kQuestionWaitMs);
     s.title = box->windowTitle();
     s.text = box->text();
     for (QAbstractButton* b : box->buttons()) s.buttons << b->text();
@@ -57,7 +62,7 @@ inline std::shared_ptr<std::vector<SeenQuestion>> AnswerQuestions(const QList<QK
         QTest::keySequence(focus, press);
     }
     // A button's own shortcut clicks a moment later.
-    s.closed = QTest::qWaitFor([box] { return !box->isVisible(); });
+    s.closed = QTest::qWaitFor([box] { return !box->isVisible(); }, kQuestionWaitMs);
     if (!s.closed) box->reject();  // keys that answer nothing must not hang the test
     if (*next < keys.size())
       timer->start();
