@@ -122,6 +122,10 @@ bool TestBlog::Start() {
 void TestBlog::Stop() {
   if (!started_) return;
   stop_.store(true);
+  {
+    std::lock_guard<std::mutex> lock(holdMutex_);  // a held answer sees stop_ once woken
+  }
+  holdReleased_.notify_all();
   listener_.Abort();
   acceptThread_.join();
   std::list<std::unique_ptr<Connection>> all;
@@ -179,6 +183,35 @@ void TestBlog::CutNextAfter(int64_t bytes, int count) {
 void TestBlog::StallNext(int count) {
   std::lock_guard<std::mutex> lock(tableMutex_);
   faults_.stallCount = count;
+}
+
+void TestBlog::HoldNextAfter(int64_t bytes) {
+  {
+    std::lock_guard<std::mutex> lock(holdMutex_);
+    released_ = false;
+  }
+  std::lock_guard<std::mutex> lock(tableMutex_);
+  faults_.holdBytes = bytes;
+}
+
+void TestBlog::ReleaseHold() {
+  {
+    std::lock_guard<std::mutex> lock(holdMutex_);
+    released_ = true;
+  }
+  holdReleased_.notify_all();
+}
+
+int TestBlog::HeldNow() const {
+  std::lock_guard<std::mutex> lock(holdMutex_);
+  return held_;
+}
+
+void TestBlog::WaitForRelease() {
+  std::unique_lock<std::mutex> lock(holdMutex_);
+  ++held_;
+  holdReleased_.wait(lock, [this] { return released_ || stop_.load(); });
+  --held_;
 }
 
 void TestBlog::SetNoContentLength(bool on) {
@@ -539,7 +572,7 @@ bool TestBlog::WriteResponse(net::TcpSocket& s, const HttpRequest& request, cons
 
   // Everything goes through one writer so a cut can fall anywhere, head included.
   bool cut = false;
-  auto send = [&](const char* data, int64_t n) {
+  auto sendOrCut = [&](const char* data, int64_t n) {
     if (cut) return false;
     if (budget >= 0 && n > budget) {
       s.SendBuffer(data, budget);
@@ -548,6 +581,26 @@ bool TestBlog::WriteResponse(net::TcpSocket& s, const HttpRequest& request, cons
     }
     if (budget >= 0) budget -= n;
     return s.SendBuffer(data, n);
+  };
+  int64_t sent = 0;
+  auto send = [&](const char* data, int64_t n) {
+    int64_t hold = -1;
+    {
+      std::lock_guard<std::mutex> lock(tableMutex_);
+      if (faults_.holdBytes >= 0 && sent + n > faults_.holdBytes) {
+        hold = std::max<int64_t>(0, faults_.holdBytes - sent);
+        faults_.holdBytes = -1;
+      }
+    }
+    if (hold >= 0) {
+      if (!sendOrCut(data, hold)) return false;
+      WaitForRelease();
+      data += hold;
+      n -= hold;
+      sent += hold;
+    }
+    sent += n;
+    return sendOrCut(data, n);
   };
   if (!send(head.data(), static_cast<int64_t>(head.size()))) return false;
   if (response.headOnly || response.status == 204 || response.status == 304) return true;

@@ -1,5 +1,4 @@
 // Tabs, script files and the script list.
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -7,7 +6,6 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTreeWidget>
-#include <QUrl>
 
 #include <Qsci/qsciscintilla.h>
 
@@ -22,6 +20,7 @@
 #include "platform/FileIO.h"
 #include "platform/Folders.h"
 #include "platform/TextCodec.h"
+#include "platform/qt/DesktopHandler.h"
 #include "platform/qt/QtMessageTarget.h"
 #include "plugin/javascript/core/IncludeMap.h"
 #include "plugin/javascript/core/ScriptMessages.h"
@@ -269,7 +268,7 @@ void Tfrmmain::ShowManual() {
     ErrorBox(QString::fromUtf8("%1 파일이 없습니다.").arg(Q(BaseName(path))));
     return;
   }
-  QDesktopServices::openUrl(QUrl::fromLocalFile(Q(path)));
+  DesktopHandler::Open(path);
 }
 
 void Tfrmmain::SetMemoryLimit() {
