@@ -30,6 +30,7 @@
 #include "client/widgets/Tadvlistview2.h"
 #include "common/LocalDateText.h"
 #include "common/TextHelpers.h"
+#include "engine/TPluginManager.h"
 #include "engine/TSimpleConfig.h"
 #include "engine/Tdeletepost.h"
 #include "engine/Tdownload.h"
@@ -193,6 +194,7 @@ void Tfrmmain::StartUpload(const std::vector<QByteArray>& paths) {
   job->SetPaths(ToStrings(paths));
   job->SetCategory(SelectedCategoryId(), SelectedCategoryName().toStdString());
   job->SetSettings(&settings_);
+  if (plugins_) job->SetPlugins(plugins_->Plugins());
   transfers_->AddTransfer(std::move(job))->Start();
 }
 
@@ -294,6 +296,7 @@ void Tfrmmain::StartDownload(const QByteArray& folder, const QByteArray& singleP
     job->SetTargetFolder(folder.toStdString());
   }
   job->SetSettings(&settings_);
+  if (plugins_) job->SetPlugins(plugins_->Plugins());
   transfers_->AddTransfer(std::move(job))->Start();
 }
 
