@@ -262,12 +262,7 @@ private slots:
   // Replacing another seed file is asked with "아니오(&N)" the default, as a
   // replace question is: only Y replaces it.
   void replaceQuestionAnswersToItsKeys_data() {
-    QTest::addColumn<QKeySequence>("keys");
-    QTest::addColumn<bool>("replaced");
-    QTest::newRow("y") << QKeySequence(Qt::Key_Y) << true;
-    QTest::newRow("n") << QKeySequence(Qt::Key_N) << false;
-    QTest::newRow("enter") << QKeySequence(Qt::Key_Return) << false;
-    QTest::newRow("escape") << QKeySequence(Qt::Key_Escape) << false;
+    test::AddReplaceQuestionRows();
   }
 
   void replaceQuestionAnswersToItsKeys() {

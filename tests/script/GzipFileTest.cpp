@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "plugin/javascript/util/GzipFile.h"
+#include "tests/script/Deflated.h"
 #include "tests/support/TestSupport.h"
 
 using namespace mirvanel;
@@ -15,19 +16,7 @@ using namespace std::string_literals;
 
 namespace {
 
-std::string Gzip(const std::string& data) {
-  std::string packed(compressBound(static_cast<uLong>(data.size())) + 64, '\0');
-  z_stream z{};
-  deflateInit2(&z, 6, Z_DEFLATED, MAX_WBITS + 16, 8, Z_DEFAULT_STRATEGY);
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  z.avail_in = static_cast<uInt>(data.size());
-  z.next_out = reinterpret_cast<Bytef*>(packed.data());
-  z.avail_out = static_cast<uInt>(packed.size());
-  deflate(&z, Z_FINISH);
-  packed.resize(z.total_out);
-  deflateEnd(&z);
-  return packed;
-}
+std::string Gzip(const std::string& data) { return test::Deflate(data, MAX_WBITS + 16); }
 
 // Words picked at random: packs to about an eighth, unlike zeros.
 std::string Words(std::size_t count, unsigned seed) {

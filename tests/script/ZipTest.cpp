@@ -16,6 +16,7 @@
 #include "plugin/javascript/util/ScriptUtilGlobals.h"
 #include "plugin/javascript/util/TSkinZip.h"
 #include "plugin/javascript/util/TargetFolder.h"
+#include "tests/script/Deflated.h"
 #include "tests/script/ScriptTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -90,27 +91,11 @@ void WriteRawZip(const std::string& path, const std::vector<RawEntry>& entries) 
   test::WriteFile(path, bytes);
 }
 
-// data deflated at level 6; windowBits as zlib takes them (negative: raw,
-// above 15: with a gzip wrapper).
-std::string Deflate(const std::string& data, int windowBits) {
-  std::string packed(compressBound(static_cast<uLong>(data.size())) + 64, '\0');
-  z_stream z{};
-  deflateInit2(&z, 6, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  z.avail_in = static_cast<uInt>(data.size());
-  z.next_out = reinterpret_cast<Bytef*>(packed.data());
-  z.avail_out = static_cast<uInt>(packed.size());
-  deflate(&z, Z_FINISH);
-  packed.resize(z.total_out);
-  deflateEnd(&z);
-  return packed;
-}
-
 // An archive whose one entry keeps its sizes only in the zip64 field, as
 // entries of 4 GiB and more do; made by hand so the test stays small.
 // claimedPacked, when set, is the compressed size the field states.
 std::string Zip64Archive(const std::string& name, const std::string& data, std::uint64_t claimedPacked = 0) {
-  std::string packed = Deflate(data, -MAX_WBITS);
+  std::string packed = test::Deflate(data, -MAX_WBITS);
   auto le = [](std::string& out, std::uint64_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
   };
@@ -193,7 +178,7 @@ TEST(TJSzip, HostileNamesWriteNothingOutside) {
 TEST(TJSzip, HostileAndUnusualArchivesAsTheScriptSeesThem) {
   const std::string deepName = "a" + std::string(65000, '/') + "b";
   const std::string pythonBytes = RandomBytes(3000, 7);
-  const std::string gz = Deflate(RandomBytes(100000, 8), MAX_WBITS + 16);
+  const std::string gz = test::Deflate(RandomBytes(100000, 8), MAX_WBITS + 16);
   const std::string unzipAndList =
       "var listed = []; z.ZipOnListFile = function(name, time, ratio, size, csize) {"
       "  listed.push(name.length + ':' + ratio + ':' + size + ':' + csize); };"

@@ -298,12 +298,7 @@ private slots:
   // Without a hook the real box asks, "아니오(&N)" its default as a replace
   // question's is: only Y replaces.
   void pasteReplaceQuestionKeys_data() {
-    QTest::addColumn<QKeySequence>("keys");
-    QTest::addColumn<bool>("replaced");
-    QTest::newRow("y") << QKeySequence(Qt::Key_Y) << true;
-    QTest::newRow("n") << QKeySequence(Qt::Key_N) << false;
-    QTest::newRow("enter") << QKeySequence(Qt::Key_Return) << false;
-    QTest::newRow("escape") << QKeySequence(Qt::Key_Escape) << false;
+    test::AddReplaceQuestionRows();
   }
 
   void pasteReplaceQuestionKeys() {

@@ -73,6 +73,17 @@ inline std::shared_ptr<std::vector<SeenQuestion>> AnswerQuestions(const QList<QK
   return seen;
 }
 
+// The rows of a replace question, "아니오(&N)" its default: only Y replaces.
+// Columns "keys" and "replaced".
+inline void AddReplaceQuestionRows() {
+  QTest::addColumn<QKeySequence>("keys");
+  QTest::addColumn<bool>("replaced");
+  QTest::newRow("y") << QKeySequence(Qt::Key_Y) << true;
+  QTest::newRow("n") << QKeySequence(Qt::Key_N) << false;
+  QTest::newRow("enter") << QKeySequence(Qt::Key_Return) << false;
+  QTest::newRow("escape") << QKeySequence(Qt::Key_Escape) << false;
+}
+
 inline std::shared_ptr<SeenQuestion> AnswerNextQuestion(const QKeySequence& keys) {
   auto all = AnswerQuestions({keys});
   return std::shared_ptr<SeenQuestion>(all, &all->front());
