@@ -1,16 +1,14 @@
 #include "common/FileHelpers.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "common/TextHelpers.h"
+#include "platform/ChildProcess.h"
 #include "platform/Folders.h"
 
 namespace mirvanel {
@@ -132,75 +130,10 @@ std::vector<std::string> SplitCommandLine(const std::string& commandLine) {
   return args;
 }
 
-int StartDetached(const std::vector<std::string>& arguments, const std::string& folder, bool searchPath,
-                  int* error) {
-  *error = EINVAL;
-  if (arguments.empty()) return -1;
-  std::vector<char*> argv;
-  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  // The program runs as a grandchild in a session of its own, so it is
-  // reaped by the system, not by us; a close-on-exec pipe brings back its
-  // process id and exec's error, or only the id when it started.
-  struct Report {
-    int kind;  // 0 the process id, 1 exec's error
-    int value;
-  };
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) {
-    *error = errno;
-    return -1;
-  }
-  const pid_t child = fork();
-  if (child < 0) {
-    *error = errno;
-    close(fds[0]);
-    close(fds[1]);
-    return -1;
-  }
-  if (child == 0) {
-    const pid_t program = fork();
-    if (program == 0) {
-      setsid();
-      if (folder.empty() || chdir(folder.c_str()) == 0) {
-        if (searchPath)
-          execvp(argv[0], argv.data());
-        else
-          execv(argv[0], argv.data());
-      }
-      const Report failed{1, errno};
-      (void)!write(fds[1], &failed, sizeof failed);
-      _exit(127);
-    }
-    const Report started = program < 0 ? Report{1, errno} : Report{0, static_cast<int>(program)};
-    (void)!write(fds[1], &started, sizeof started);
-    _exit(0);
-  }
-  close(fds[1]);
-  while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-  }
-  int pid = -1;
-  Report report;
-  for (;;) {
-    const ssize_t n = read(fds[0], &report, sizeof report);
-    if (n < 0 && errno == EINTR) continue;
-    if (n != static_cast<ssize_t>(sizeof report)) break;
-    if (report.kind == 0) {
-      pid = report.value;
-    } else {
-      *error = report.value;
-      pid = -1;
-      break;
-    }
-  }
-  close(fds[0]);
-  if (pid > 0) *error = 0;
-  return pid;
-}
-
 int RunProgram(const std::vector<std::string>& arguments, bool /*shown*/, const std::string& folder) {
-  int error = 0;
-  return StartDetached(arguments, folder, true, &error);
+  // Nobody here wants its end: the child goes to the reaper when this returns.
+  const ChildProcess child = ChildProcess::Start(arguments, folder, true);
+  return child.started() ? child.pid() : -1;
 }
 
 }  // namespace mirvanel

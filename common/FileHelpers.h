@@ -28,17 +28,12 @@ void GetUniqueFileName(const std::string& path, std::string& result);
 // that has no counterpart here.
 void GetSpecialFolder(int csidl, std::string& path);
 
-// Starts a program from an argument list (no shell), detached; "shown" is
-// kept for callers' sake: on this desktop every program decides its own window.
-// Returns the process id, or -1 when it could not be started. folder, when
-// given, is the program's working folder. Nobody waits for the program and it
-// never stays behind as a zombie of ours.
+// Starts a program from an argument list (no shell), looked up in PATH;
+// "shown" is kept for callers' sake: on this desktop every program decides its
+// own window. Returns the process id, or -1 when it could not be started.
+// folder, when given, is the program's working folder. Nobody waits for the
+// program, it is not ended when we are, and it never stays behind as a zombie.
 int RunProgram(const std::vector<std::string>& arguments, bool shown, const std::string& folder = {});
-
-// What RunProgram does, with the program looked up in PATH or not; on failure
-// *error holds why (an errno value: ENOENT when there is no such program).
-int StartDetached(const std::vector<std::string>& arguments, const std::string& folder, bool searchPath,
-                  int* error);
 
 // Splits a command line taken from data into arguments: blanks separate,
 // double quotes group (the quotes themselves dropped).

@@ -83,6 +83,20 @@ void TJobList::CancelAll(bool soft) {
   for (auto& e : entries_) e.job->Cancel(soft);
 }
 
+std::vector<std::unique_ptr<Ttransbase>> TJobList::TakeUnended() {
+  std::vector<std::unique_ptr<Ttransbase>> unended;
+  std::lock_guard lock(mutex_);
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    if (it->job->Started() && !it->job->Finished()) {
+      unended.push_back(std::move(it->job));
+      it = entries_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  return unended;
+}
+
 void TJobList::Shutdown(bool soft) {
   std::vector<Entry> all;
   {

@@ -53,6 +53,9 @@ public:
   bool AnyThreadRunning() const;
 
   void CancelAll(bool soft);
+  // Takes out every job whose thread has started and not yet ended, removed
+  // ones too, for an owner that can wait no longer; the rest stay.
+  std::vector<std::unique_ptr<Ttransbase>> TakeUnended();
   // Cancels every job (hard unless soft) and joins every thread. Close the
   // message targets the jobs send to before calling this.
   void Shutdown(bool soft = false);

@@ -47,14 +47,19 @@ UpdateOwner Tupdate::Owner() {
   UpdateOwner owner{};
   owner.context = this;
   // A closed asker answers No and shows nothing.
-  owner.notice = [](void* context, const char*, const char* text) {
+  owner.notice = [](void* context, const char* caption, const char* text) {
     auto* self = static_cast<Tupdate*>(context);
-    if (self->setup_.asker) self->setup_.asker->send(kUpdateNotice, 0, reinterpret_cast<LParam>(text), 0);
+    if (self->setup_.asker)
+      self->setup_.asker->send(kUpdateNotice, reinterpret_cast<WParam>(caption ? caption : ""),
+                               reinterpret_cast<LParam>(text), 0);
   };
-  owner.ask = [](void* context, const char*, const char* text) -> std::int32_t {
+  owner.ask = [](void* context, const char* caption, const char* text) -> std::int32_t {
     auto* self = static_cast<Tupdate*>(context);
     if (!self->setup_.asker || self->stopping_) return 0;
-    return self->setup_.asker->send(kUpdateQuestion, 0, reinterpret_cast<LParam>(text), 0) == 1 ? 1 : 0;
+    return self->setup_.asker->send(kUpdateQuestion, reinterpret_cast<WParam>(caption ? caption : ""),
+                                    reinterpret_cast<LParam>(text), 0) == 1
+               ? 1
+               : 0;
   };
   owner.stopped = [](void* context) -> std::int32_t { return static_cast<Tupdate*>(context)->stopping_ ? 1 : 0; };
   return owner;

@@ -33,7 +33,8 @@ public:
     std::string version;                 // the program's file version, "a.b.c.d"
     std::shared_ptr<MessageTarget> window;
     // The library's notices (kUpdateNotice) and questions (kUpdateQuestion,
-    // answered 1 for yes), the text as a UTF-8 const char* in lParam.
+    // answered 1 for yes): its caption in wParam and the text in lParam, each
+    // a UTF-8 const char*.
     std::shared_ptr<MessageTarget> asker;
   };
   enum : unsigned { kUpdateNotice = 1, kUpdateQuestion = 2 };

@@ -177,7 +177,6 @@ public:
 
 private:
   static constexpr const char* kRefused = "블로그가 요청을 받아들이지 않았습니다.";
-  static constexpr int kClearTimeoutMs = 5000;
 
   std::string PlaceFault() const { return PlaceFault(*job_.place_); }
   static std::string PlaceFault(const Tintf_place& place) {

@@ -20,6 +20,12 @@ namespace mirvanel {
 
 class Tupload : public Ttransbase {
 public:
+  // A cancel does not end the clearing of the job's mark on its storage post:
+  // it runs on a fresh client, three requests (a read, then a read and an
+  // edit), each connect and read held to this time-out.
+  static constexpr int kClearTimeoutMs = 5000;
+  static constexpr int kClearRequests = 3;
+
   // splitMiB: the account's split size when the job is made.
   Tupload(TtransAccount account, std::int32_t splitMiB);
   ~Tupload() override;

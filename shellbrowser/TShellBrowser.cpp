@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLocale>
@@ -12,14 +11,15 @@
 #include <QPointer>
 #include <QProgressDialog>
 #include <QTimer>
-#include <QUrl>
 
 #include <cmath>
 
 #include "platform/shell/ShellClipboard.h"
 #include "platform/shell/ShellFileNames.h"
 #include "platform/shell/ShellIconCache.h"
+#include "platform/qt/DesktopHandler.h"
 #include "platform/qt/ProgramTitle.h"
+#include "platform/widgets/QuestionBox.h"
 
 namespace mirvanel {
 
@@ -29,6 +29,17 @@ namespace {
 
 std::string Bytes(const QString& s) { return QFile::encodeName(s).toStdString(); }
 QString Text(const std::string& bytes) { return QString::fromStdString(NS::Utf8Lossy(bytes)); }
+
+QString OpenFailureText(OpenFailure failure) {
+  switch (failure) {
+    case OpenFailure::kNoTool: return "파일을 여는 프로그램(xdg-open)이 없습니다.";
+    case OpenFailure::kNoFile: return "파일이 없습니다.";
+    case OpenFailure::kNoAccess: return "읽을 수 없습니다.";
+    case OpenFailure::kNoHandler:
+    case OpenFailure::kNone: break;
+  }
+  return "이 형식을 여는 프로그램이 없습니다.";
+}
 
 // What the last delete put into the trash, for "undelete" from any control.
 std::vector<ShellTrash::TrashedItem>& LastTrashed() {
@@ -343,9 +354,8 @@ bool TShellBrowser::StartTransfer(FileTransfer::Mode mode, const std::vector<std
     QStringList names;
     for (auto& c : clashes) names << Text(NS::BaseName(c));
     replace = AskReplace ? AskReplace(names)
-                         : QMessageBox::question(ErrorParent, QString::fromUtf8(kProgramTitle),
-                                                 "이미 있는 항목을 바꾸시겠습니까?\n" + names.join('\n')) ==
-                               QMessageBox::Yes;
+                         : AskYesNo(ErrorParent, QString::fromUtf8(kProgramTitle),
+                                    "이미 있는 항목을 바꾸시겠습니까?\n" + names.join('\n'), DefaultAnswer::No);
     if (!replace) {
       for (auto& c : clashes) std::erase(sources, c);
       if (sources.empty()) return false;
@@ -430,9 +440,13 @@ bool TShellBrowser::runVerb(const QString& verb, const std::vector<std::string>&
     return true;
   }
   if (verb == "default" || verb == "open") {
-    bool ok = !paths.empty();
-    for (const auto& p : paths) ok = QDesktopServices::openUrl(QUrl::fromEncoded(ShellClipboard::FileUri(p))) && ok;
-    return ok;
+    // Handed over now; what the desktop could not open is told once it knows.
+    for (const auto& p : paths) {
+      connect(DesktopHandler::Open(p), &DesktopHandler::ended, this, [this, p](OpenFailure failure) {
+        if (failure != OpenFailure::kNone) fail("열 수 없습니다:\n" + Text(p) + ": " + OpenFailureText(failure));
+      });
+    }
+    return !paths.empty();
   }
   if (verb == "delete") {
     lastDeleted_.clear();

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include "platform/widgets/QuestionBox.h"
+
 class QWidget;
 
 namespace mirvanel {
@@ -18,15 +20,18 @@ public:
   using Responder = std::function<bool(Kind kind, const QString& text)>;
 
   static void Error(QWidget* parent, const QString& text);
-  static void Information(QWidget* parent, const QString& text);
+  // An empty caption is the program's title.
+  static void Information(QWidget* parent, const QString& text, const QString& caption = {});
   static void Warning(QWidget* parent, const QString& text);
-  // Yes/No with the question icon; true for Yes. Closing the box counts as No.
-  static bool Question(QWidget* parent, const QString& text, bool defaultYes = false);
+  // Yes/No with the question icon; true for Yes. Enter gives defaultAnswer;
+  // Escape and closing the box count as No.
+  static bool Question(QWidget* parent, const QString& text, DefaultAnswer defaultAnswer,
+                       const QString& caption = {});
 
   static void SetResponder(Responder responder);
 
 private:
-  static bool Show(QWidget* parent, Kind kind, const QString& text, bool defaultYes);
+  static void Show(QWidget* parent, Kind kind, const QString& text, const QString& caption = {});
 };
 
 }  // namespace mirvanel

@@ -215,7 +215,7 @@ void Tfrmoption::N3Click() {
   const int row = listView2_->indexOfTopLevelItem(item);
   const auto& records = plugins_.PreferPreviews();
   if (row < 0 || !item->isSelected() || row >= static_cast<int>(records.size())) return;
-  if (!MessageBoxes::Question(this, QStringLiteral("삭제하시겠습니까?"))) return;
+  if (!MessageBoxes::Question(this, QStringLiteral("삭제하시겠습니까?"), DefaultAnswer::Yes)) return;
   // The rows are the records in list order; the bytes of the file are kept.
   const std::string extension = records[static_cast<std::size_t>(row)].extension;
   plugins_.DeletePreferPreview(extension);

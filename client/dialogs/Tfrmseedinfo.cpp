@@ -1,6 +1,5 @@
 #include "client/dialogs/Tfrmseedinfo.h"
 
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,14 +10,16 @@
 #include <QVBoxLayout>
 
 #include "client/transfer/BgrColor.h"
+#include "client/widgets/DesktopOpener.h"
 #include "common/ProductHome.h"
 
 namespace mirvanel {
 
 namespace {
 
+// Empty: the desktop's handler.
 std::function<bool(const QUrl&)>& UrlOpener() {
-  static std::function<bool(const QUrl&)> opener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+  static std::function<bool(const QUrl&)> opener;
   return opener;
 }
 
@@ -27,7 +28,7 @@ constexpr std::int32_t kLinkBgr = 0xFF0000;
 }  // namespace
 
 void Tfrmseedinfo::SetUrlOpener(std::function<bool(const QUrl&)> opener) {
-  UrlOpener() = opener ? std::move(opener) : [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+  UrlOpener() = std::move(opener);
 }
 
 Tfrmseedinfo::Tfrmseedinfo(TSimpleConfig& settings, QWidget* parent) : QDialog(parent), settings_(settings) {
@@ -135,7 +136,9 @@ bool Tfrmseedinfo::Label1Click() {
   // A seed comes from anyone: only web addresses go to the desktop's handler.
   const QString scheme = url.scheme().toLower();
   if (!url.isValid() || (scheme != "http" && scheme != "https") || url.host().isEmpty()) return false;
-  return UrlOpener()(url);
+  if (UrlOpener()) return UrlOpener()(url);
+  DesktopOpener::Open(this, url.toString(QUrl::FullyEncoded));
+  return true;
 }
 
 void Tfrmseedinfo::Button1Click() {

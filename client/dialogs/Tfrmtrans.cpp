@@ -90,7 +90,7 @@ void Tfrmtrans::AddLine(int kind, const QString& text) {
 
 void Tfrmtrans::Button1Click() {
   if (JobRunning()) {
-    if (!MessageBoxes::Question(this, QStringLiteral("취소 하시겠습니까?"))) return;
+    if (!MessageBoxes::Question(this, QStringLiteral("취소 하시겠습니까?"), DefaultAnswer::Yes)) return;
     if (!JobRunning()) return;
     // A rebuild or a seed write may sit in one long request: abort it at once.
     const bool hard = dynamic_cast<Tsyncpost*>(job_) || dynamic_cast<Tseedwrite*>(job_);

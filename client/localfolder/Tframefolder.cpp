@@ -327,7 +327,9 @@ void Tframefolder::AskAndDownload(const std::string& folder) {
   QMetaObject::invokeMethod(
       this,
       [this, folder] {
-        if (!MessageBoxes::Question(this, Text(folder) + "\n" + QStringLiteral("폴더에 다운로드 하시겠습니까?"))) return;
+        if (!MessageBoxes::Question(this, Text(folder) + "\n" + QStringLiteral("폴더에 다운로드 하시겠습니까?"),
+                                    DefaultAnswer::Yes))
+          return;
         if (DownloadToFolder) DownloadToFolder(QByteArray::fromStdString(folder));
       },
       Qt::QueuedConnection);

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,13 +10,13 @@
 #include <QSpinBox>
 #include <QStyle>
 #include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include "client/dialogs/MessageBoxes.h"
 #include "client/login/Tfrmloginsel.h"
 #include "client/login/Tfrmplace.h"
 #include "client/login/Tloginthd.h"
+#include "client/widgets/DesktopOpener.h"
 #include "common/WindowMessages.h"
 #include "engine/TSimpleConfig.h"
 #include "engine/Ttistory.h"
@@ -221,7 +220,7 @@ void Tfrmlogin::Button2Click() {
 
 void Tfrmlogin::Button1Click() {
   if (selected_ < 0) return;
-  if (!MessageBoxes::Question(this, "삭제하시겠습니까?")) return;
+  if (!MessageBoxes::Question(this, "삭제하시겠습니까?", DefaultAnswer::Yes)) return;
   if (account_.DeleteLogin(logins_[static_cast<size_t>(selected_)].ID) != 0) {
     MessageBoxes::Error(this,
                       "해당로그인 정보로 저장되어 있는 파일목록이 있어 삭제할 수 없습니다.\r\n파일을 모두 "
@@ -234,7 +233,7 @@ void Tfrmlogin::Button1Click() {
   MessageBoxes::Information(this, "삭제 하였습니다.");
 }
 
-void Tfrmlogin::BitBtn3Click() { QDesktopServices::openUrl(QUrl(kUsageUrl)); }
+void Tfrmlogin::BitBtn3Click() { DesktopOpener::Open(this, QString::fromUtf8(kUsageUrl)); }
 
 void Tfrmlogin::BitBtn1Click() {
   if (thread_) return;

@@ -256,7 +256,7 @@ void Tfrmplace::BitBtn3Click() {
 
 void Tfrmplace::BitBtn4Click() {
   if (!Edit1->text().isEmpty() &&
-      !MessageBoxes::Question(this, "이미 ID값이 있습니다. 새로운 값을 수동으로 입력하시겠습니까?"))
+      !MessageBoxes::Question(this, "이미 ID값이 있습니다. 새로운 값을 수동으로 입력하시겠습니까?", DefaultAnswer::Yes))
     return;
   QString value;
   const IdAsker& asker = CurrentAsker();
@@ -272,7 +272,7 @@ void Tfrmplace::BitBtn6Click() {
     MessageBoxes::Error(this, "ID값이 없습니다.");
     return;
   }
-  if (!MessageBoxes::Question(this, "저장소를 정말 삭제하시겠습니까?")) return;
+  if (!MessageBoxes::Question(this, "저장소를 정말 삭제하시겠습니까?", DefaultAnswer::Yes)) return;
   RunCall([this, id = id.toStdString()] { callOk_ = place_->DeletePlace(id); },
           [this] {
             if (!callOk_) {
@@ -301,7 +301,7 @@ void Tfrmplace::PageControl1Change(int index) {
 }
 
 void Tfrmplace::BitBtn5Click() {
-  if (!MessageBoxes::Question(this, "저장하시겠습니까?")) return;
+  if (!MessageBoxes::Question(this, "저장하시겠습니까?", DefaultAnswer::Yes)) return;
   const QString id = TrimmedId();
   if (id.isEmpty()) {
     MessageBoxes::Error(this, "ID값이 없습니다.");
@@ -322,7 +322,8 @@ void Tfrmplace::BitBtn5Click() {
               return;
             }
             const std::string stored = Tintf_place::GetValue(callBody_, kNoticeName);
-            if (!noticeKnown_ && !stored.empty() && stored != notice && !MessageBoxes::Question(this, kOverwriteText))
+            if (!noticeKnown_ && !stored.empty() && stored != notice &&
+                !MessageBoxes::Question(this, kOverwriteText, DefaultAnswer::No))
               return;
             std::string body = callBody_;
             if (!place_->SetValue(body, kNoticeName, notice)) {

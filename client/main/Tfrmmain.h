@@ -233,7 +233,7 @@ private:
   void CreateTrayAndBalloon(std::unique_ptr<TrayIconBackend> trayBackend);
   void RestoreFromTray();
   void DockTransferView();
-  void ReleaseTransferView();  // cancels and joins every transfer
+  void ReleaseTransferView();  // cancels every transfer, joins those that end
   void StartUpdateCheck();
   void StopUpdateCheck();  // releases the library's questions, joins the thread
   void RegisterSeedExtensionOnce();

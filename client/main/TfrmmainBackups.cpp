@@ -17,7 +17,8 @@ void Tfrmmain::TBItem6Click() {
     MessageBoxes::Information(this, QStringLiteral("정리할 파일이 없습니다."));
     return;
   }
-  if (!MessageBoxes::Question(this, QStringLiteral("DB백업폴더에 %1개의 파일이 있습니다. 모두 삭제하시겠습니까?").arg(count)))
+  if (!MessageBoxes::Question(this, QStringLiteral("DB백업폴더에 %1개의 파일이 있습니다. 모두 삭제하시겠습니까?").arg(count),
+                              DefaultAnswer::Yes))
     return;
   DeleteBackups(folder);
   MessageBoxes::Information(this, QStringLiteral("모두 삭제하였습니다."));

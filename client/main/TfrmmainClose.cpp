@@ -55,7 +55,8 @@ bool Tfrmmain::CloseQuery() {
     return false;
   }
   if (closingForUpdate_ || !settings_.c_closeprompt) return true;
-  return MessageBoxes::Question(this, QStringLiteral("미르바넬(mirvanel) 프로그램을 종료 하시겠습니까?"));
+  return MessageBoxes::Question(this, QStringLiteral("미르바넬(mirvanel) 프로그램을 종료 하시겠습니까?"),
+                                DefaultAnswer::Yes);
 }
 
 void Tfrmmain::SaveLayout() {

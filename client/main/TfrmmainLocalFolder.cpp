@@ -16,7 +16,8 @@ void Tfrmmain::N27Click() {
   if (framefolder_) return;
   ShowFolderFrame(true);
   OpenFolderFrameFolder();
-  if (MessageBoxes::Question(this, QStringLiteral("프로그램 시작시 자동으로 탐색폴더를 여시겠습니까?")))
+  if (MessageBoxes::Question(this, QStringLiteral("프로그램 시작시 자동으로 탐색폴더를 여시겠습니까?"),
+                             DefaultAnswer::No, QStringLiteral("확인")))
     settings_.c_shellvisible = true;
 }
 

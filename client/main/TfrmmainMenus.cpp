@@ -2,13 +2,10 @@
 // command by its control name with its caption and shortcut.
 #include <QAction>
 #include <QActionGroup>
-#include <QCoreApplication>
-#include <QDesktopServices>
 #include <QMenuBar>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
-#include <QUrl>
 
 #include "client/dialogs/MessageBoxes.h"
 #include "client/main/OutsidePages.h"
@@ -16,6 +13,8 @@
 #include "client/widgets/DesktopOpener.h"
 #include "client/widgets/Tadvlistview2.h"
 #include "engine/TSimpleConfig.h"
+#include "platform/Folders.h"
+#include "platform/qt/DesktopHandler.h"
 
 namespace mirvanel {
 
@@ -233,15 +232,14 @@ void Tfrmmain::ViewStyleClick() {
   files_->SetViewStyle(static_cast<TViewStyle>(action->data().toInt()));
 }
 
-void Tfrmmain::TBItem11Click() {
-  QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(settings_.userdownfolder.get())));
-}
+void Tfrmmain::TBItem11Click() { DesktopHandler::Open(settings_.userdownfolder.get()); }
 
 void Tfrmmain::TBItem25Click() {
   if (MessageBoxes::Question(this, QStringLiteral("USB등 이동장치에서 미르바넬 프로그램을 포터블로 사용하고자 한다면\r\n"
                                                   "설치폴더의 파일들을 그대로 복사만 해주면 됩니다.\r\n\r\n"
-                                                  "지금 설치폴더를 열어 보시겠습니까?")))
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QCoreApplication::applicationDirPath()));
+                                                  "지금 설치폴더를 열어 보시겠습니까?"),
+                              DefaultAnswer::Yes))
+    DesktopHandler::Open(ProgramFolder());
 }
 
 void Tfrmmain::N15Click() { settings_.c_music_repeat = !settings_.c_music_repeat; }

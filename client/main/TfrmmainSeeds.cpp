@@ -182,7 +182,8 @@ QString Tfrmmain::AskSeedSavePath() {
     settings_.userdownfolder.set(QFileInfo(chosen).absolutePath().toStdString());
     const QString path = ForceSeedExtension(chosen);
     if (!QFileInfo::exists(path) ||
-        MessageBoxes::Question(this, QStringLiteral("%1 파일이 이미 있습니다.\r\n바꾸시겠습니까?").arg(QFileInfo(path).fileName())))
+        MessageBoxes::Question(this, QStringLiteral("%1 파일이 이미 있습니다.\r\n바꾸시겠습니까?").arg(QFileInfo(path).fileName()),
+                               DefaultAnswer::No))
       return path;
     start = path;
   }

@@ -30,6 +30,7 @@
 #include "client/widgets/Tadvlistview2.h"
 #include "common/LocalDateText.h"
 #include "common/TextHelpers.h"
+#include "engine/TPluginManager.h"
 #include "engine/TSimpleConfig.h"
 #include "engine/Tdeletepost.h"
 #include "engine/Tdownload.h"
@@ -86,7 +87,8 @@ void Tfrmmain::DockTransferView() {
   transferView_ = transfers_;
 }
 
-// The view's destructor closes its target, then cancels and joins every transfer.
+// The view's destructor cancels every transfer, waits a while for their last
+// messages, closes its target and joins every transfer that has ended.
 void Tfrmmain::ReleaseTransferView() {
   delete transfers_;
   transfers_ = nullptr;
@@ -192,6 +194,7 @@ void Tfrmmain::StartUpload(const std::vector<QByteArray>& paths) {
   job->SetPaths(ToStrings(paths));
   job->SetCategory(SelectedCategoryId(), SelectedCategoryName().toStdString());
   job->SetSettings(&settings_);
+  if (plugins_) job->SetPlugins(plugins_->Plugins());
   transfers_->AddTransfer(std::move(job))->Start();
 }
 
@@ -293,6 +296,7 @@ void Tfrmmain::StartDownload(const QByteArray& folder, const QByteArray& singleP
     job->SetTargetFolder(folder.toStdString());
   }
   job->SetSettings(&settings_);
+  if (plugins_) job->SetPlugins(plugins_->Plugins());
   transfers_->AddTransfer(std::move(job))->Start();
 }
 
@@ -354,7 +358,7 @@ void Tfrmmain::N3Click() {
       rows.size() == 1
           ? QStringLiteral("\"%1\" 삭제하시겠습니까?").arg(QString::fromStdString(RowAt(rows.front())->file.filename))
           : QStringLiteral("%1개의 파일을 삭제하시겠습니까?").arg(rows.size());
-  if (!MessageBoxes::Question(this, question)) return;
+  if (!MessageBoxes::Question(this, question, DefaultAnswer::No, QStringLiteral("확인"))) return;
   if (singleJob_) {
     MessageBoxes::Error(this, QStringLiteral("작업중입니다."));
     return;
@@ -431,7 +435,7 @@ void Tfrmmain::TBItem4Click() {
   if (settings_.c_backup_alert) {
     const QString text = QStringLiteral("%1 백업파일이 저장되었습니다.").arg(FileNamePart(backup)) +
                          QStringLiteral("\r\n\r\n") + QStringLiteral("이 백업저장 확인 메세지를 계속 보시겠습니까?");
-    if (!MessageBoxes::Question(this, text)) settings_.c_backup_alert = false;
+    if (!MessageBoxes::Question(this, text, DefaultAnswer::Yes)) settings_.c_backup_alert = false;
   }
   RunSingleJob(std::make_unique<Tsyncpost>(*tistory_,
                                            sync.UseExport() ? Tsyncpost::Way::Export : Tsyncpost::Way::RecentPosts,
@@ -456,7 +460,8 @@ void Tfrmmain::N12Click() {
   const std::vector<int> rows = SelectedRows();
   if (rows.empty()) return;
   if (!MessageBoxes::Question(this, QStringLiteral("로컬목록에서만 삭제가 됩니다. 블로그에는 파일이 계속 "
-                                                   "남아있습니다.\r\n로컬목록에서만 삭제할까요?")))
+                                                   "남아있습니다.\r\n로컬목록에서만 삭제할까요?"),
+                              DefaultAnswer::Yes))
     return;
   try {
     tistory_->SetTransaction(true);

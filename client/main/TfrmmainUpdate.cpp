@@ -44,10 +44,12 @@ std::vector<std::string> ProgramArguments() {
 
 void Tfrmmain::StartUpdateCheck() {
   if (update_) return;
-  updateAsker_ = QtMessageTarget::create([this](unsigned message, WParam, LParam lParam) -> LResult {
+  updateAsker_ = QtMessageTarget::create([this](unsigned message, WParam wParam, LParam lParam) -> LResult {
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(lParam));
-    if (message == Tupdate::kUpdateQuestion) return MessageBoxes::Question(this, text) ? 1 : 0;
-    MessageBoxes::Information(this, text);
+    const QString caption = QString::fromUtf8(reinterpret_cast<const char*>(wParam));
+    if (message == Tupdate::kUpdateQuestion)
+      return MessageBoxes::Question(this, text, DefaultAnswer::Yes, caption) ? 1 : 0;
+    MessageBoxes::Information(this, text, caption);
     return 0;
   });
   Tupdate::Setup setup;

@@ -16,7 +16,8 @@
 #include "client/transfer/NoticeSound.h"
 #include "client/transfer/TransferProgressDelegate.h"
 #include "client/transfer/TransferRowTexts.h"
-#include "engine/Tupload.h"
+#include "engine/DebugLog.h"
+#include "engine/UnendedJobs.h"
 #include "platform/Folders.h"
 #include "platform/audio/AudioLibrary.h"
 
@@ -35,12 +36,24 @@ QString ChooseSaveFile(QWidget* parent, const QString& folder, const QString& na
   return QFileDialog::getSaveFileName(parent, {}, folder + "/" + name, {}, nullptr, QFileDialog::DontUseNativeDialog);
 }
 
+void LogUnended(const Ttransbase& job, qint64 waitedMs) {
+  const char* kind = job.Kind() == JobKind::Upload         ? "upload"
+                     : job.Kind() == JobKind::Download     ? "download"
+                     : job.Kind() == JobKind::SeedDownload ? "seed download"
+                                                           : "job";
+  const std::string path = job.Record().Snapshot().CurrentPath();
+  WriteDebugLog(Tframetrans::kUnendedLogTitle, std::string(kind) + " \"" + path + "\" still running " +
+                                                   std::to_string(waitedMs) + " ms after its cancel; left running");
+}
+
 }  // namespace
 
 Tframetrans::Tframetrans(TSimpleConfig& settings, QWidget* parent)
     : QWidget(parent), settings_(settings), openFiles_(ChooseFiles), saveFile_(ChooseSaveFile) {
   target_ = QtMessageTarget::create(
       [this](unsigned message, WParam wParam, LParam lParam) { return HandleMessage(message, wParam, lParam); });
+  endGate_ = std::make_shared<EndGate>();
+  endGate_->view = this;
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -50,6 +63,7 @@ Tframetrans::Tframetrans(TSimpleConfig& settings, QWidget* parent)
   vsttrans_->setModel(model_);
   delegate_ = new TransferProgressDelegate(settings_, vsttrans_);
   vsttrans_->setItemDelegate(delegate_);
+  connect(model_, &QAbstractItemModel::rowsAboutToBeRemoved, delegate_, &TransferProgressDelegate::ForgetRows);
   vsttrans_->setSelectionBehavior(QAbstractItemView::SelectRows);
   vsttrans_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   vsttrans_->setRootIsDecorated(true);
@@ -109,11 +123,17 @@ Tframetrans::Tframetrans(TSimpleConfig& settings, QWidget* parent)
 
 Tframetrans::~Tframetrans() {
   closing_ = true;
+  {
+    std::lock_guard lock(endGate_->mutex);
+    endGate_->view = nullptr;
+  }
   jobs_.CancelAll(false);
   // A cancelled job still reports what the blog already holds. Inside a
   // handler a job may wait on that very handler: there it is left to close.
+  QElapsedTimer waited;
+  waited.start();
   if (!MessageQueueTarget::HandlingOnThisThread()) {
-    while (jobs_.AnyThreadRunning()) {
+    while (jobs_.AnyThreadRunning() && !waited.hasExpired(closeWaitMs_)) {
       target_->dispatch();
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -121,6 +141,13 @@ Tframetrans::~Tframetrans() {
   // Jobs waiting in a message are released first, so joining them cannot
   // wait on this thread.
   target_->close();
+  // A job still running is held where no cancel reaches (a hung file system,
+  // a plug-in's hook): joining it could hang the close for ever. What it
+  // still touches is its own (its object, the closed target), not this view.
+  for (auto& job : jobs_.TakeUnended()) {
+    LogUnended(*job, waited.elapsed());
+    UnendedJobs::Keep(std::move(job));
+  }
   jobs_.Shutdown();
 }
 
@@ -143,11 +170,13 @@ void Tframetrans::Attach(Ttransbase* job) {
   const std::uint64_t id = model_->AddRow(job);
   // Runs on the job's thread as its last act: read what the notice needs
   // there, so the notice never depends on the job still existing.
-  job->SetOnFinished([this, id](Ttransbase* ended) {
+  job->SetOnFinished([gate = endGate_, id](Ttransbase* ended) {
     const TtransrecData record = ended->Record().Snapshot();
     TransferEnd end{id, FileNamePart(record.CurrentPath()), record.FileCount(), ended->GetTerminated(),
                     ended->ErrorCount()};
-    QMetaObject::invokeMethod(this, [this, end] { TransferDone(end); }, Qt::QueuedConnection);
+    std::lock_guard lock(gate->mutex);
+    if (Tframetrans* view = gate->view)
+      QMetaObject::invokeMethod(view, [view, end] { view->TransferDone(end); }, Qt::QueuedConnection);
   });
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "client/transfer/TransferModel.h"
 #include "engine/TJobList.h"
 #include "engine/TSimpleConfig.h"
+#include "engine/Tupload.h"
 #include "platform/qt/QtMessageTarget.h"
 
 class QAction;
@@ -31,7 +33,6 @@ namespace mirvanel {
 
 class NoticeSound;
 class TransferProgressDelegate;
-class Tupload;
 
 class Tframetrans : public QWidget {
   Q_OBJECT
@@ -55,10 +56,19 @@ public:
   // Log lines reach the tree at most this often.
   static constexpr int kLogPeriodMs = 100;
 
+  // How long closing waits for the cancelled jobs. A hard cancel ends their
+  // sockets and waits at once; the longest a job then runs on is an upload
+  // clearing its storage mark. The rest is margin.
+  static constexpr int kCloseWaitMs = Tupload::kClearRequests * Tupload::kClearTimeoutMs + 5000;
+  // The debug log's title for a job still running when the close wait ended.
+  static constexpr const char* kUnendedLogTitle = "Transfer not ended";
+
   explicit Tframetrans(TSimpleConfig& settings, QWidget* parent = nullptr);
   // Cancels every job and takes their last messages until their threads
-  // end (an upload the blog confirmed still gets its catalogue row), then
-  // closes the message target and joins every job.
+  // end (an upload the blog confirmed still gets its catalogue row), for the
+  // close wait at most; then closes the message target and joins every job
+  // that ended. One that did not is written to the debug log and left to
+  // UnendedJobs.
   ~Tframetrans() override;
 
   // Takes the job (made, not started), makes this view its target and its end
@@ -89,6 +99,8 @@ public:
   void SetSound(SoundFunction sound) { sound_ = std::move(sound); }
   void SetOnFileUploaded(FileUploadedFunction onFileUploaded) { onFileUploaded_ = std::move(onFileUploaded); }
   void SetFileDialogs(OpenFilesFunction openFiles, SaveFileFunction saveFile);
+  // Tests hold a job past its cancel and need not wait the whole close wait.
+  void SetCloseWait(int ms) { closeWaitMs_ = ms; }
 
   std::shared_ptr<QtMessageTarget> Target() const { return target_; }
   QTreeView* Tree() const { return vsttrans_; }
@@ -131,10 +143,19 @@ private:
   void PlayNotice(const char* file);
   QAction* AddAction(const char* name, const QString& caption, void (Tframetrans::*slot)());
 
+  // The jobs' end notices pass through it; it lets none through once the
+  // view is going, as a job may end after the view is gone.
+  struct EndGate {
+    std::mutex mutex;
+    Tframetrans* view;
+  };
+
   TSimpleConfig& settings_;
   TJobList jobs_;
   std::shared_ptr<QtMessageTarget> target_;
+  std::shared_ptr<EndGate> endGate_;
   bool closing_ = false;  // questions answer No without a box
+  int closeWaitMs_ = kCloseWaitMs;
   QTreeView* vsttrans_;
   TransferModel* model_;
   TransferProgressDelegate* delegate_;

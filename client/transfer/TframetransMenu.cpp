@@ -70,7 +70,7 @@ void Tframetrans::UpdateMenu() {
 void Tframetrans::N1Click() {
   if (!CanCancelFocused()) return;
   const std::uint64_t id = FocusedTransfer()->id;
-  if (!MessageBoxes::Question(this, QStringLiteral("취소 하시겠습니까?"))) return;
+  if (!MessageBoxes::Question(this, QStringLiteral("취소 하시겠습니까?"), DefaultAnswer::Yes)) return;
   // The job may have ended while the question was up; the row may be gone.
   RemoveTransfer(id);
 }
@@ -88,7 +88,7 @@ void Tframetrans::N5Click() { settings_.c_tranexpandlog = !settings_.c_tranexpan
 
 void Tframetrans::N4Click() {
   if (model_->rowCount() == 0) return;
-  if (!MessageBoxes::Question(this, QStringLiteral("모두 취소 하시겠습니까?"))) return;
+  if (!MessageBoxes::Question(this, QStringLiteral("모두 취소 하시겠습니까?"), DefaultAnswer::Yes)) return;
   std::vector<std::uint64_t> running;
   for (const auto& row : model_->Rows())
     if (!row->job->Finished()) running.push_back(row->id);
@@ -134,7 +134,8 @@ void Tframetrans::N9Click() {
     return;
   }
   const bool unfinishedOnly = MessageBoxes::Question(
-      this, QStringLiteral("업로드 리스트안의 미완료 항목들만 저장하시겠습니까?\r\nYes:미완료된 항목만 저장, No:모든 항목들 저장"));
+      this, QStringLiteral("업로드 리스트안의 미완료 항목들만 저장하시겠습니까?\r\nYes:미완료된 항목만 저장, No:모든 항목들 저장"),
+      DefaultAnswer::Yes);
   Tupload* upload = FocusedUpload();
   if (!upload) {
     MessageBoxes::Error(this, kNoUploadList);

@@ -103,7 +103,7 @@ LResult Tframetrans::HandleMessage(unsigned message, WParam wParam, LParam lPara
       return AskFileExists(QFile::decodeName(reinterpret_cast<const char*>(lParam)));
     case kMsgQuestion:
       if (closing_) return 0;
-      return MessageBoxes::Question(this, text()) ? 1 : 0;
+      return MessageBoxes::Question(this, text(), DefaultAnswer::Yes) ? 1 : 0;
     default:
       return 0;
   }

@@ -84,4 +84,19 @@ QSize TransferProgressDelegate::sizeHint(const QStyleOptionViewItem& option, con
   return size;
 }
 
+void TransferProgressDelegate::ForgetRows(const QModelIndex& parent, int first, int last) {
+  const QAbstractItemModel* model = view_->model();
+  if (!model) return;
+  const auto forget = [this](const QModelIndex& line) { heights_.remove(line.data(Qt::DisplayRole).toString()); };
+  // A line of the same text under a row that stays is measured again when shown.
+  for (int row = first; row <= last; ++row) {
+    const QModelIndex removed = model->index(row, 0, parent);
+    if (parent.isValid()) {
+      forget(removed);
+      continue;
+    }
+    for (int line = 0; line < model->rowCount(removed); ++line) forget(model->index(line, 0, removed));
+  }
+}
+
 }  // namespace mirvanel

@@ -19,6 +19,12 @@ public:
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
+  // Forgets the heights of the log rows about to go: the rows removed, or
+  // the log rows under them. Connected to the model's rowsAboutToBeRemoved.
+  void ForgetRows(const QModelIndex& parent, int first, int last);
+  // How many log texts have a height remembered.
+  int RememberedHeights() const { return static_cast<int>(heights_.size()); }
+
   // Draws the bar and its percentage in the cell; ground is the cell's colour.
   static void PaintProgress(QPainter* painter, const QRect& cell, double ratio, const QString& text,
                             const QColor& fill, const QColor& ground, const QFont& font);

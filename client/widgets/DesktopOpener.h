@@ -1,7 +1,6 @@
-// Hands an address to the desktop's handler (xdg-open) without ever waiting
-// for it on the GUI thread: where xdg-open runs a browser in the foreground it
-// ends only with the browser. Its end is looked for now and then; one that
-// could not start or ended with an error shows an error box on the owner.
+// Hands a web address to the desktop's handler without ever waiting for it on
+// the GUI thread; when xdg-open says it could not open it (see OpenFailure.h),
+// an error box shows on the owner.
 #pragma once
 
 #include <QString>

@@ -4,7 +4,26 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include "platform/qt/AnswerTexts.h"
+
 namespace mirvanel {
+
+namespace {
+
+// Qt's catalogue spells "No" otherwise than the program's boxes; the boxes
+// Qt builds itself (a file dialog's replace question) use ours too.
+class AnswerTextTranslator final : public QTranslator {
+public:
+  using QTranslator::QTranslator;
+  bool isEmpty() const override { return false; }
+  QString translate(const char* context, const char* source, const char*, int) const override {
+    if (qstrcmp(context, "QPlatformTheme") == 0 && qstrcmp(source, "&No") == 0)
+      return QString::fromUtf8(kNoAnswerText);
+    return {};
+  }
+};
+
+}  // namespace
 
 bool InstallQtKoreanTranslations(QCoreApplication* app) {
   const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
@@ -19,6 +38,8 @@ bool InstallQtKoreanTranslations(QCoreApplication* app) {
       delete translator;
     }
   }
+  // Installed last, so asked first.
+  if (base) QCoreApplication::installTranslator(new AnswerTextTranslator(app));
   return base;
 }
 

@@ -20,14 +20,10 @@ void KeepTitleWhole(QMessageBox* box) {
                   grid->columnCount());
 }
 
-QMessageBox::StandardButton ShowMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& title,
-                                           const QString& text, QMessageBox::StandardButtons buttons,
-                                           QMessageBox::StandardButton defaultButton) {
-  QMessageBox box(icon, title, text, buttons, parent);
-  if (defaultButton != QMessageBox::NoButton) box.setDefaultButton(defaultButton);
+void ShowMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text) {
+  QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
   KeepTitleWhole(&box);
-  const int result = box.exec();
-  return box.clickedButton() ? box.standardButton(box.clickedButton()) : QMessageBox::StandardButton(result);
+  box.exec();
 }
 
 }  // namespace mirvanel

@@ -13,12 +13,7 @@ int TitleBarWidth(const QString& title);
 // Widens box (not yet shown) so that its title fits in the title bar.
 void KeepTitleWhole(QMessageBox* box);
 
-// QMessageBox's static calls with the title kept whole; Qt's (translated)
-// standard buttons. Returns the button pressed (Escape or closing gives the
-// escape button, as Qt decides it).
-QMessageBox::StandardButton ShowMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& title,
-                                           const QString& text,
-                                           QMessageBox::StandardButtons buttons = QMessageBox::Ok,
-                                           QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+// A box with an OK button and the title kept whole (questions: AskYesNo).
+void ShowMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text);
 
 }  // namespace mirvanel

@@ -5,7 +5,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -21,6 +20,7 @@
 #include "engine/Tintf_place.h"
 #include "engine/Tupload.h"
 #include "tests/login/LoginTestSupport.h"
+#include "tests/support/FakeXdgOpen.h"
 #include "tests/support/WidgetArtifacts.h"
 
 using namespace mirvanel;
@@ -398,18 +398,14 @@ private slots:
   void usagePageOpensInTheBrowser() {
     LoginWorld w;
     Tfrmlogin d(*w.account);
-    QDesktopServices::setUrlHandler("https", this, "openUrl");
+    test::FakeXdgOpen fake(0);
     Child<QPushButton>(&d, "BitBtn3")->click();
-    QDesktopServices::unsetUrlHandler("https");
-    QCOMPARE(opened_, QUrl(Tfrmlogin::kUsageUrl));
+    QTRY_VERIFY(fake.Started());
+    QCOMPARE(QString::fromStdString(fake.Opened()), QString::fromUtf8(Tfrmlogin::kUsageUrl));
     QVERIFY(Child<QPushButton>(&d, "BitBtn3")->font().bold());
+    QTRY_VERIFY(fake.Reaped());
+    QCOMPARE(w.boxes.shown.size(), size_t(0));
   }
-
-public slots:
-  void openUrl(const QUrl& url) { opened_ = url; }
-
-private:
-  QUrl opened_;
 };
 
 QObject* MakeLoginDialogTest() { return new LoginDialogTest; }

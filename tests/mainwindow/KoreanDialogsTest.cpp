@@ -101,6 +101,41 @@ private slots:
     QCOMPARE(seenTips, (QStringList{"부모 디렉터리", "새 폴더 만들기"}));
   }
 
+  // The question Qt asks itself before a save dialog replaces a file says
+  // "No" as the program's boxes do, and N answers it.
+  void qtsOwnReplaceQuestion() {
+    QTemporaryDir folder;
+    const QString existing = folder.filePath("a.txt");
+    QFile file(existing);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QStringList buttons;
+    QString defaultButton;
+    bool stillAsking = false;
+    mirvanel::test::AnswerNextModal([&](QWidget* w) {
+      auto* dialog = qobject_cast<QFileDialog*>(w);
+      QVERIFY(dialog);
+      mirvanel::test::AnswerNextModal([&](QWidget* question) {
+        auto* box = qobject_cast<QMessageBox*>(question);
+        QVERIFY(box);
+        for (QAbstractButton* b : box->buttons()) buttons << b->text();
+        if (box->defaultButton()) defaultButton = box->defaultButton()->text();
+        QTest::keyClick(box, Qt::Key_N);
+      });
+      dialog->selectFile(existing);
+      static_cast<QDialog*>(dialog)->accept();
+      stillAsking = dialog->isVisible();  // No: the dialog waits for another name
+      dialog->reject();
+    });
+    const QString chosen = QFileDialog::getSaveFileName(nullptr, {}, existing, {}, nullptr,
+                                                        QFileDialog::DontUseNativeDialog);
+    QVERIFY(chosen.isEmpty());
+    QVERIFY(stillAsking);
+    std::sort(buttons.begin(), buttons.end());
+    QCOMPARE(buttons, (QStringList{"아니오(&N)", "예(&Y)"}));
+    QCOMPARE(defaultButton, QString::fromUtf8("아니오(&N)"));
+  }
+
   // The folder-name box of "카테고리(폴더) 만들기" (the program's own input
   // box) and Qt's input dialog of the plug-ins.
   void inputBoxes() {
@@ -133,9 +168,9 @@ private slots:
       title = box->windowTitle();
       box->button(QMessageBox::Yes)->click();
     });
-    QVERIFY(prompts.Confirm(nullptr, QString::fromUtf8("동영상을 받을까요?")));
+    QVERIFY(prompts.Confirm(nullptr, QString::fromUtf8("동영상을 받을까요?"), mirvanel::DefaultAnswer::No));
     std::sort(buttons.begin(), buttons.end());
-    QCOMPARE(buttons, (QStringList{"아니요(&N)", "예(&Y)"}));
+    QCOMPARE(buttons, (QStringList{"아니오(&N)", "예(&Y)"}));
     QCOMPARE(title, QString::fromUtf8("미르바넬(mirvanel)"));
     mirvanel::test::AnswerNextModal([&](QWidget* w) {
       QVERIFY(qobject_cast<QFileDialog*>(w));
@@ -151,11 +186,16 @@ private slots:
     QTest::addColumn<QStringList>("buttons");
     QTest::addColumn<QString>("press");
     QTest::addColumn<bool>("answer");
-    QTest::newRow("question yes") << int(MessageBoxes::Kind::Question) << QStringList{"예", "아니오"} << "예" << true;
-    QTest::newRow("question no") << int(MessageBoxes::Kind::Question) << QStringList{"예", "아니오"} << "아니오" << false;
-    QTest::newRow("question closed") << int(MessageBoxes::Kind::Question) << QStringList{"예", "아니오"} << "" << false;
-    QTest::newRow("error") << int(MessageBoxes::Kind::Error) << QStringList{"확인"} << "확인" << false;
-    QTest::newRow("information") << int(MessageBoxes::Kind::Information) << QStringList{"확인"} << "확인" << false;
+    QTest::addColumn<QString>("defaultButton");
+    const int question = int(MessageBoxes::Kind::Question);
+    const QStringList yesNo{"예(&Y)", "아니오(&N)"};
+    QTest::newRow("question yes") << question << yesNo << "예(&Y)" << true << "아니오(&N)";
+    QTest::newRow("question no") << question << yesNo << "아니오(&N)" << false << "아니오(&N)";
+    QTest::newRow("question closed") << question << yesNo << "" << false << "아니오(&N)";
+    QTest::newRow("question closed, default yes") << question << yesNo << "" << false << "예(&Y)";
+    QTest::newRow("error") << int(MessageBoxes::Kind::Error) << QStringList{"확인"} << "확인" << false << "";
+    QTest::newRow("information") << int(MessageBoxes::Kind::Information) << QStringList{"확인"} << "확인" << false
+                                 << "";
   }
 
   void messageBoxes() {
@@ -163,8 +203,9 @@ private slots:
     QFETCH(QStringList, buttons);
     QFETCH(QString, press);
     QFETCH(bool, answer);
+    QFETCH(QString, defaultButton);
     QStringList seen;
-    QString title, defaultButton;
+    QString title, seenDefault;
     int width = 0;
     mirvanel::test::AnswerNextModal([&](QWidget* w) {
       auto* box = qobject_cast<QMessageBox*>(w);
@@ -172,12 +213,12 @@ private slots:
         w->close();
         return;
       }
-      QTest::qWait(20);  // laid out and sized
+      QVERIFY(QTest::qWaitForWindowExposed(box));  // laid out and sized
       for (QAbstractButton* b : box->buttons()) seen << b->text();
       title = box->windowTitle();
       width = box->width();
-      if (box->defaultButton()) defaultButton = box->defaultButton()->text();
-      if (kind == int(MessageBoxes::Kind::Question) && press == "아니오")
+      if (box->defaultButton()) seenDefault = box->defaultButton()->text();
+      if (kind == int(MessageBoxes::Kind::Question) && press == "아니오(&N)")
         mirvanel::test::SaveScreenPicture({box}, "message-box", false);
       for (QAbstractButton* b : box->buttons())
         if (b->text() == press) {
@@ -189,7 +230,11 @@ private slots:
     const QString text = QString::fromUtf8("짧은 글");
     bool result = false;
     switch (MessageBoxes::Kind(kind)) {
-      case MessageBoxes::Kind::Question: result = MessageBoxes::Question(nullptr, text); break;
+      case MessageBoxes::Kind::Question:
+        result = MessageBoxes::Question(nullptr, text,
+                                        defaultButton == "예(&Y)" ? mirvanel::DefaultAnswer::Yes
+                                                                  : mirvanel::DefaultAnswer::No);
+        break;
       case MessageBoxes::Kind::Error: MessageBoxes::Error(nullptr, text); break;
       default: MessageBoxes::Information(nullptr, text); break;
     }
@@ -198,7 +243,7 @@ private slots:
     std::sort(buttons.begin(), buttons.end());
     QCOMPARE(seen, buttons);
     QCOMPARE(title, QString::fromUtf8("미르바넬(mirvanel)"));
-    if (kind == int(MessageBoxes::Kind::Question)) QCOMPARE(defaultButton, QString::fromUtf8("아니오"));
+    if (kind == int(MessageBoxes::Kind::Question)) QCOMPARE(seenDefault, defaultButton);
     // Room for the whole title beside a title bar's icon and buttons, however short the text.
     const int titleWidth = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(title);
     QVERIFY2(width >= titleWidth + 150, qPrintable(QString("%1 for a title of %2").arg(width).arg(titleWidth)));

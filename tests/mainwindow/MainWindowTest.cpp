@@ -18,6 +18,7 @@
 #include "client/widgets/Tballoon.h"
 #include "client/widgets/TzAPIBalloon.h"
 #include "tests/support/EventCounter.h"
+#include "tests/support/FakeXdgOpen.h"
 #include "tests/support/WidgetArtifacts.h"
 #include "tests/support/WindowTestHome.h"
 #include "tests/widgets/FakeTrayBackend.h"
@@ -448,40 +449,42 @@ private slots:
     QFile::remove(file);
   }
 
-  // The outside pages go to xdg-open, never waited for; its failure comes
-  // back as a box once it has ended.
+  // The outside pages go to xdg-open, never waited for; only xdg-open's own
+  // failure comes back as a box, once it has ended.
   void outsidePageThatCannotOpen_data() {
-    QTest::addColumn<QString>("script");  // empty: no xdg-open at all
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<bool>("held");  // a browser in the foreground keeps xdg-open until released
     QTest::addColumn<bool>("box");
-    QTest::newRow("handler fails") << "exit 3" << true;
-    QTest::newRow("no xdg-open") << "" << true;
-    QTest::newRow("handler opens it") << "exit 0" << false;
+    QTest::newRow("no handler") << 3 << false << true;
+    QTest::newRow("no xdg-open") << mirvanel::test::FakeXdgOpen::kMissing << false << true;
+    QTest::newRow("handler opens it") << 0 << false << false;
+    QTest::newRow("browser ends badly later") << 4 << true << false;
   }
   void outsidePageThatCannotOpen() {
-    QFETCH(QString, script);
+    QFETCH(int, exitCode);
+    QFETCH(bool, held);
     QFETCH(bool, box);
-    QTemporaryDir bin;
-    if (!script.isEmpty()) {
-      QFile fake(bin.filePath("xdg-open"));
-      QVERIFY(fake.open(QIODevice::WriteOnly));
-      fake.write(("#!/bin/sh\necho \"$1\" > \"$0.opened\"\n" + script + "\n").toUtf8());
-      fake.close();
-      QVERIFY(fake.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    }
-    const QByteArray oldPath = qgetenv("PATH");
-    qputenv("PATH", bin.path().toUtf8());
     Tfrmmain window;
     window.show();
-    window.findChild<QAction*>("TBItem34")->trigger();  // "프로그램 FAQ"
-    qputenv("PATH", oldPath);
-    if (!script.isEmpty()) QTRY_VERIFY(QFile::exists(bin.filePath("xdg-open.opened")));
-    if (box) {
-      QTRY_COMPARE(boxes_.size(), 1u);
-      QCOMPARE(boxes_[0].kind, MessageBoxes::Kind::Error);
-      QCOMPARE(boxes_[0].text, QString::fromUtf8(mirvanel::DesktopOpener::kCannotOpenText));
-    } else {
-      QTest::qWait(300);  // past the handler's end
-      QCOMPARE(boxes_.size(), 0u);
+    {
+      mirvanel::test::FakeXdgOpen fake(exitCode, held);
+      window.findChild<QAction*>("TBItem34")->trigger();  // "프로그램 FAQ"
+      if (exitCode != mirvanel::test::FakeXdgOpen::kMissing) {
+        QTRY_VERIFY(fake.Started());
+        QVERIFY(QString::fromStdString(fake.Opened()).startsWith("http"));
+      }
+      if (held) {
+        QVERIFY(!fake.Reaped());
+        QVERIFY(fake.Release());
+      }
+      if (box) {
+        QTRY_COMPARE(boxes_.size(), 1u);
+        QCOMPARE(boxes_[0].kind, MessageBoxes::Kind::Error);
+        QCOMPARE(boxes_[0].text, QString::fromUtf8(mirvanel::DesktopOpener::kCannotOpenText));
+      } else {
+        QTRY_VERIFY(fake.Reaped());  // its end has been read
+        QCOMPARE(boxes_.size(), 0u);
+      }
     }
     window.CloseWithoutQuestions();
   }

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Under a window manager the main window's saved position is its frame's: a
 # first start puts the frame, title bar included, at (10, 10), and a restart
-# puts it back there.
+# puts it back there. Skipped (77) where no X server can start.
 #   window_frame_test.sh PROGRAM
 set -uo pipefail
 program=$1
-for tool in xvfb-run openbox xwininfo xprop; do
-  command -v $tool >/dev/null || { echo "skipped: no $tool"; exit 0; }
+for tool in Xvfb xvfb-run openbox xwininfo xprop; do
+  command -v "$tool" >/dev/null || { echo "SKIP: no $tool, so no real X server for this test"; exit 77; }
 done
+timeout 30 xvfb-run -a true >/dev/null 2>&1 || { echo "SKIP: the X server does not start here"; exit 77; }
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 export MIRVANEL_HOME=$home QT_QPA_PLATFORM=xcb

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "plugin/media/core/DesktopSeam.h"
 #include "plugin/media/core/EqualiserPresets.h"
 #include "plugin/media/core/EqualiserState.h"
 #include "plugin/media/core/FennimoSettings.h"
@@ -75,15 +74,6 @@ TEST(MediaKinds, DesktopFailuresHaveTheirTexts) {
       {32, "기타에러(32)"},              {33, ""},                        {-1, "기타에러(-1)"},
   };
   for (const Case& c : cases) EXPECT_EQ(ShellExecuteErrorText(c.code), c.text) << c.code;
-
-  // xdg-open's exit status.
-  EXPECT_GT(XdgDesktop::OpenStatusCode(0), 32);
-  EXPECT_EQ(XdgDesktop::OpenStatusCode(2), 2);
-  EXPECT_EQ(XdgDesktop::OpenStatusCode(3), 31);
-  EXPECT_EQ(XdgDesktop::OpenStatusCode(4), 31);
-  XdgDesktop desktop;
-  EXPECT_EQ(desktop.StartProgram("/nonexistent/player", {"x"}), 2);
-  EXPECT_GT(desktop.StartProgram("/bin/true", {}), 32);
 }
 
 TEST(MediaKinds, PresetPositionsRoundTowardZero) {

@@ -3,15 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <thread>
 
 #include "platform/FileIO.h"
-#include "plugin/media/core/DesktopSeam.h"
+#include "platform/OpenFailure.h"
 #include "plugin/media/core/ShellExecuteErrorText.h"
 #include "plugin/media/core/Tdownload.h"
 #include "tests/media/PatternBytes.h"
@@ -170,17 +172,21 @@ TEST(MovieDownload, AbortEndsAStalledRequestWithinASecond) {
   EXPECT_FALSE(d.Succeeded());
 }
 
-TEST(MovieDownload, XdgOpenStatusesBecomeTexts) {
+// xdg-open's end as the movie window's error box shows it.
+TEST(MovieDownload, XdgOpenEndsBecomeTexts) {
   struct Case {
     int status;
     std::string text;
   } cases[] = {
-      {0, ""},
-      {2, "파일을 찾을 수 없습니다."},
-      {3, ShellExecuteErrorText(31)},
-      {4, ShellExecuteErrorText(31)},
-      {1, ShellExecuteErrorText(31)},
+      {W_EXITCODE(0, 0), ""},
+      {W_EXITCODE(2, 0), "파일을 찾을 수 없습니다."},
+      {W_EXITCODE(3, 0), "기타에러(31)"},
+      {W_EXITCODE(5, 0), "접근이 허용되지 않습니다."},
+      {W_EXITCODE(1, 0), "기타에러(31)"},
+      {W_EXITCODE(4, 0), ""},  // the handler's own end, later
+      {W_EXITCODE(0, SIGTERM), ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(ShellExecuteErrorText(XdgDesktop::OpenStatusCode(c.status)), c.text) << c.status;
-  EXPECT_FALSE(ShellExecuteErrorText(31).empty());
+  for (const Case& c : cases)
+    EXPECT_EQ(ShellExecuteErrorText(ShellExecuteCode(XdgOpenFailure(c.status))), c.text) << c.status;
+  EXPECT_EQ(ShellExecuteErrorText(ShellExecuteCode(OpenFailure::kNoTool)), "기타에러(31)");
 }

@@ -18,12 +18,14 @@
 #include "plugin/media/core/Tdownload.h"
 #include "plugin/media/windows/Tfrmvideo.h"
 #include "plugin/media/windows/Tpluginimpl.h"
+#include "plugin/media/windows/XdgDesktop.h"
 #include "tests/media/FakeMediaHost.h"
 #include "tests/media/ModalAnswer.h"
 #include "tests/media/PatternBytes.h"
 #include "tests/media/QueuedPrompts.h"
 #include "tests/media/RecordingDesktop.h"
 #include "tests/seeds/BlogParts.h"
+#include "tests/support/FakeXdgOpen.h"
 #include "tests/support/TestSupport.h"
 
 using namespace mirvanel;
@@ -49,12 +51,13 @@ struct Movies {
   test::FakeMediaHost host;
   Tpluginimpl* plugin = nullptr;
 
-  // otherDesktop: the desktop to use instead of the recording one.
-  explicit Movies(std::shared_ptr<DesktopSeam> otherDesktop = nullptr) {
+  // otherDesktop: the desktop to use instead of the recording one;
+  // realBoxes: the plug-in's own message boxes instead of recorded ones.
+  explicit Movies(std::shared_ptr<DesktopSeam> otherDesktop = nullptr, bool realBoxes = false) {
     host.settings["usemoviedefalut"] = "0";
     TpluginimplOptions options;
     options.workFolder = work.path();
-    options.prompts = prompts;
+    if (!realBoxes) options.prompts = prompts;
     options.desktop = otherDesktop ? otherDesktop : desktop;
     plugin = Tpluginimpl::Create(options);
     host.plugin = static_cast<IMenuPlugin_V1*>(plugin);
@@ -157,6 +160,91 @@ private slots:
     m.plugin->SetHost(nullptr);
     const int player = std::atoi(test::ReadFile(fake + ".pid").c_str());
     if (player > 0) ::kill(player, SIGTERM);
+  }
+
+  // No program here opens the movie: the window says so with that failure's
+  // text while it goes on downloading. A player's own end says nothing.
+  void theHandlersFailureIsShownWhileTheWindowGoesOn_data() {
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<bool>("held");  // a player in the foreground keeps xdg-open until released
+    QTest::addColumn<QString>("error");
+    QTest::newRow("no handler for the type") << 3 << false << "기타에러(31)";
+    QTest::newRow("no such file") << 2 << false << "파일을 찾을 수 없습니다.";
+    QTest::newRow("no xdg-open") << test::FakeXdgOpen::kMissing << false << "기타에러(31)";
+    QTest::newRow("opened") << 0 << false << "";
+    QTest::newRow("player ends badly later") << 4 << true << "";
+  }
+  void theHandlersFailureIsShownWhileTheWindowGoesOn() {
+    QFETCH(int, exitCode);
+    QFETCH(bool, held);
+    QFETCH(QString, error);
+    test::FakeXdgOpen fake(exitCode, held);
+    test::BlogParts blog;
+    const std::string bytes = Bytes(20u << 20);
+    Movies m(std::make_shared<XdgDesktop>());
+    m.host.rows = {{"film.avi", 0, blog.Put("film.avi", bytes)}};
+    blog.blog.HoldNextAfter(8 << 20);  // past the point where the movie is opened
+    m.Start();
+    QCOMPARE(m.host.PreviewRow(0), 0);
+    Tfrmvideo* w = MovieWindow();
+    QVERIFY(w);
+    QTRY_VERIFY_WITH_TIMEOUT(blog.blog.HeldNow() == 1, 20000);
+    if (exitCode != test::FakeXdgOpen::kMissing) {
+      QTRY_VERIFY(fake.Started());
+      QCOMPARE(fake.Opened(), m.Tmp() + "film.avi");
+    }
+    bool fired = false;
+    QTimer::singleShot(1, w, [&] { fired = true; });
+    QTRY_VERIFY(fired);
+
+    if (!error.isEmpty()) {
+      QTRY_COMPARE(m.prompts->errors, QStringList{error});
+      QCOMPARE(m.prompts->errorOwners, QList<QWidget*>{w});
+      QVERIFY(!w->IsClosed());
+    } else if (!held) {
+      QTRY_VERIFY(fake.Reaped());  // its end has been read
+    }
+    blog.blog.ReleaseHold();
+    QVERIFY(m.WaitClosed());  // the download went on to its end
+    QVERIFY(ReadAll(m.Tmp() + "film.avi") == bytes);
+    if (held) {
+      QVERIFY(fake.Release());
+      QTRY_VERIFY(fake.Reaped());
+    }
+    QCOMPARE(m.prompts->errors.size(), error.isEmpty() ? 0 : 1);
+    m.plugin->SetHost(nullptr);
+  }
+
+  // The download ends while the box is up: the window stays, answering,
+  // until the box is answered, then closes.
+  void aBoxUpWhenTheDownloadEndsKeepsItsWindow() {
+    test::FakeXdgOpen fake(3);
+    test::BlogParts blog;
+    const std::string bytes = Bytes(6u << 20);
+    Movies m(std::make_shared<XdgDesktop>(), true);
+    m.host.rows = {{"film.avi", 0, blog.Put("film.avi", bytes)}};
+    blog.blog.HoldNextAfter(6u << 20);
+    m.Start();
+    QCOMPARE(m.host.PreviewRow(0), 0);
+    QPointer<Tfrmvideo> w = MovieWindow();
+    QVERIFY(w);
+    QString text;
+    bool answered = false;
+    test::AnswerNextModal([&](QWidget* box) {
+      text = box->findChild<QLabel*>("qt_msgbox_label")->text();
+      QCOMPARE(box->parentWidget(), w.data());
+      blog.blog.ReleaseHold();
+      QTRY_VERIFY_WITH_TIMEOUT(w && w->Done(), 20000);
+      QVERIFY(!w->IsClosed());
+      QVERIFY(w->Download()->Succeeded());
+      box->close();
+      answered = true;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(answered, 20000);
+    QCOMPARE(text, QString("기타에러(31)"));
+    QTRY_VERIFY(!w);
+    QVERIFY(ReadAll(m.Tmp() + "film.avi") == bytes);
+    m.plugin->SetHost(nullptr);
   }
 
   void progressText() {

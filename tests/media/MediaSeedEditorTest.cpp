@@ -27,6 +27,7 @@
 #include "tests/media/QueuedPrompts.h"
 #include "tests/media/RecordingDesktop.h"
 #include "tests/seeds/SeedFixture.h"
+#include "tests/support/QuestionKeys.h"
 #include "tests/support/TestSupport.h"
 
 using namespace mirvanel;
@@ -76,6 +77,25 @@ void SelectRows(QTreeWidget* list, std::initializer_list<int> rows) {
   list->clearSelection();
   for (int r : rows) list->topLevelItem(r)->setSelected(true);
 }
+
+// The queued answers, but the real question box.
+class RealQuestions final : public PromptSeam {
+public:
+  explicit RealQuestions(test::QueuedPrompts& queued) : queued_(queued) {}
+  void ShowError(QWidget* owner, const QString& text) override { queued_.ShowError(owner, text); }
+  void ShowInformation(QWidget* owner, const QString& text) override { queued_.ShowInformation(owner, text); }
+  QString ChooseProgram(QWidget* owner, const QString& folder) override { return queued_.ChooseProgram(owner, folder); }
+  QString ChooseSaveFile(QWidget* owner, const QString& folder, const QString& name, const QString& filter) override {
+    return queued_.ChooseSaveFile(owner, folder, name, filter);
+  }
+  QString ChooseOpenFile(QWidget* owner, const QString& filter) override { return queued_.ChooseOpenFile(owner, filter); }
+  bool Confirm(QWidget* owner, const QString& text, DefaultAnswer defaultAnswer) override {
+    return QtPrompts().Confirm(owner, text, defaultAnswer);
+  }
+
+private:
+  test::QueuedPrompts& queued_;
+};
 
 }  // namespace
 
@@ -237,6 +257,39 @@ private slots:
     QCOMPARE(reader->Content().files[1].name, test::kEmojiUtf8);
     QCOMPARE(reader->Content().files[0].parts, (std::vector<std::string>{"http://b.example/1", "http://b.example/2"}));
     QCOMPARE(reader->Content().files[0].date, 45000.5);
+  }
+
+  // Replacing another seed file is asked with "아니오(&N)" the default, as a
+  // replace question is: only Y replaces it.
+  void replaceQuestionAnswersToItsKeys_data() {
+    test::AddReplaceQuestionRows();
+  }
+
+  void replaceQuestionAnswersToItsKeys() {
+    QFETCH(QKeySequence, keys);
+    QFETCH(bool, replaced);
+    Editor e;
+    RealQuestions questions(e.prompts);
+    e.context.prompts = &questions;
+    Tfrmseed& w = e.Open();
+    w.OpenSeedFile(QString::fromStdString(e.WriteSeed("a.mirvanel")));
+    w.N8Click();
+    w.N2Click();
+    SelectRows(w.ListView1, {0});
+    QVERIFY(WriteFileAtomic(e.Path("new.mirvanel"), "old"));
+    e.prompts.saves << QString::fromStdString(e.Path("new.seed"));
+    test::AnswerNextModal([](QWidget* dialog) { static_cast<Tfrmseedinfo*>(dialog)->BitBtn1->click(); });
+    auto seen = test::AnswerNextQuestion(keys);
+    w.N5Click();
+    QVERIFY(seen->closed);
+    QCOMPARE(seen->text, QString("\"%1\" 파일이 이미 있습니다. 바꾸시겠습니까?").arg(QString::fromStdString(e.Path("new.mirvanel"))));
+    QCOMPARE(seen->buttons, (QStringList{"예(&Y)", "아니오(&N)"}));
+    QCOMPARE(seen->defaultButton, QString("아니오(&N)"));
+    QCOMPARE(seen->focused, seen->defaultButton);
+    std::string bytes;
+    QVERIFY(ReadWholeFile(e.Path("new.mirvanel"), bytes));
+    QCOMPARE(bytes != "old", replaced);
+    QCOMPARE(e.prompts.informations, replaced ? QStringList{"저장했습니다."} : QStringList());
   }
 
   void aFailedSaveKeepsTheOldFile() {

@@ -13,6 +13,7 @@ namespace mirvanel::test {
 class QueuedPrompts final : public fennimo::PromptSeam {
 public:
   QStringList errors;
+  QList<QWidget*> errorOwners;
   QStringList informations;
   QStringList choices;
   QStringList saves;              // save dialog answers
@@ -21,7 +22,10 @@ public:
   QList<bool> confirms;           // empty = no
   QStringList questions;
 
-  void ShowError(QWidget*, const QString& text) override { errors << text; }
+  void ShowError(QWidget* owner, const QString& text) override {
+    errors << text;
+    errorOwners << owner;
+  }
   void ShowInformation(QWidget*, const QString& text) override { informations << text; }
   QString ChooseProgram(QWidget*, const QString&) override { return choices.isEmpty() ? QString() : choices.takeFirst(); }
   QString ChooseSaveFile(QWidget*, const QString& folder, const QString& name, const QString&) override {
@@ -29,7 +33,7 @@ public:
     return saves.isEmpty() ? QString() : saves.takeFirst();
   }
   QString ChooseOpenFile(QWidget*, const QString&) override { return opens.isEmpty() ? QString() : opens.takeFirst(); }
-  bool Confirm(QWidget*, const QString& text) override {
+  bool Confirm(QWidget*, const QString& text, DefaultAnswer) override {
     questions << text;
     return !confirms.isEmpty() && confirms.takeFirst();
   }

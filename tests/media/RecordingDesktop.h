@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "plugin/media/core/DesktopSeam.h"
+#include "plugin/media/core/ShellExecuteErrorText.h"
 
 namespace mirvanel::test {
 
@@ -13,16 +14,15 @@ class RecordingDesktop final : public fennimo::DesktopSeam {
 public:
   std::vector<std::string> opened;
   std::vector<std::vector<std::string>> started;  // program, then its arguments
-  int answer = fennimo::kDesktopStarted;
+  int answer = fennimo::kDesktopStarted;          // a failure's code is told at once
 
-  int Open(const std::string& target) override {
+  void Open(const std::string& target, std::function<void(int code)> failed) override {
     opened.push_back(target);
-    return answer;
+    if (answer <= 32 && failed) failed(answer);
   }
-  int StartProgram(const std::string& program, const std::vector<std::string>& arguments) override {
+  void StartProgram(const std::string& program, const std::vector<std::string>& arguments) override {
     started.push_back({program});
     started.back().insert(started.back().end(), arguments.begin(), arguments.end());
-    return answer;
   }
 };
 

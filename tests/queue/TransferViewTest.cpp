@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "client/transfer/TransferModel.h"
+#include "client/transfer/TransferProgressDelegate.h"
 #include "client/transfer/TransferRowTexts.h"
 #include "client/transfer/Tframetrans.h"
 #include "engine/Tupload.h"
@@ -64,6 +65,7 @@ private slots:
   void endedRowsMoveNothing();
   void narrowViewKeepsTheNameCaption();
   void burstOfLogLinesArrivesTogether();
+  void logHeightsGoWithTheirRows();
   void menuEnablingAndCommands();
   void saveListProposesAWritableFolderAndSaysWhyItFailed();
   void endNotices_data();
@@ -289,6 +291,69 @@ void TransferViewTest::burstOfLogLinesArrivesTogether() {
   frame.AddLog(job, QStringLiteral("정말 마지막"), TTransLogLine::Plain);
   frame.AddWaitingLog();
   QCOMPARE(frame.Model()->rowCount(row), 202);
+}
+
+// The wrapped heights the view remembers for log lines go with their rows,
+// whichever way the rows go; the rows that stay keep their heights.
+void TransferViewTest::logHeightsGoWithTheirRows() {
+  enum class Way { ClearFinished, AutoRemove, Cancel };
+  for (Way way : {Way::ClearFinished, Way::AutoRemove, Way::Cancel}) {
+    const QString name = QStringLiteral("way %1").arg(static_cast<int>(way));
+    TSimpleConfig settings;
+    settings.c_tranexpandlog = true;
+    settings.c_transautodelete = way == Way::AutoRemove;
+    settings.c_transtrayballoon = false;
+    Tframetrans frame(settings);
+    frame.resize(760, 600);
+    auto* stays = AddJob(frame, JobKind::Upload, Record(1, 1, "/a/남는.bin", 10, 1, 0));
+    // Ended for the removal of finished rows; ending once started for the
+    // automatic removal; running for the cancel.
+    auto* goes = frame.AddTransfer(std::make_unique<FakeJob>(JobKind::Download, way != Way::Cancel));
+    if (way == Way::ClearFinished) {
+      goes->Start();
+      goes->Join();
+    }
+    const QString wide = QStringLiteral(" 줄을 바꿔야 할 만큼 아주 긴 설명이 이어집니다.").repeated(6);
+    for (int i = 0; i < 3; ++i) {
+      frame.AddLog(stays, QStringLiteral("\"남는.bin\" %1").arg(i) + (i == 0 ? wide : QString()), TTransLogLine::Plain);
+      frame.AddLog(goes, QStringLiteral("\"가는.bin\" %1").arg(i) + (i == 0 ? wide : QString()), TTransLogLine::Error);
+    }
+    frame.AddWaitingLog();
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    TransferModel* model = frame.Model();
+    // Every log line measured, as painting or scrolling to it does.
+    const auto heights = [&](int row) {
+      QList<int> out;
+      const QModelIndex parent = model->index(row, 0);
+      for (int i = 0; i < model->rowCount(parent); ++i)
+        out << frame.Tree()->visualRect(model->index(i, 0, parent)).height();
+      return out;
+    };
+    const QList<int> staying = heights(0);
+    QVERIFY2(staying[0] > staying[1], qPrintable(name));  // the long line wraps
+    heights(1);
+    auto* delegate = qobject_cast<TransferProgressDelegate*>(frame.Tree()->itemDelegate());
+    QVERIFY(delegate);
+    QCOMPARE(delegate->RememberedHeights(), 6);
+
+    if (way == Way::ClearFinished) {
+      frame.N2Click();
+    } else if (way == Way::AutoRemove) {
+      goes->Start();  // its end notice removes the row
+    } else {
+      Boxes yes;
+      frame.Tree()->selectionModel()->setCurrentIndex(model->index(1, 0),
+                                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+      frame.N1Click();
+      QCOMPARE(yes.Texts(), QStringList{"취소 하시겠습니까?"});
+    }
+    QTRY_COMPARE(model->rowCount(), 1);
+    QCOMPARE(model->Rows()[0]->job, stays);
+    QVERIFY2(delegate->RememberedHeights() == 3, qPrintable(name));
+    frame.Tree()->doItemsLayout();  // measured afresh
+    QCOMPARE(heights(0), staying);
+  }
 }
 
 void TransferViewTest::menuEnablingAndCommands() {

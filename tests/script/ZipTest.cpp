@@ -2,9 +2,11 @@
 // archives made by hand, and gzip files.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <random>
@@ -13,11 +15,14 @@
 #include "plugin/javascript/core/Tjob.h"
 #include "plugin/javascript/util/ScriptUtilGlobals.h"
 #include "plugin/javascript/util/TSkinZip.h"
+#include "plugin/javascript/util/TargetFolder.h"
+#include "tests/script/Deflated.h"
 #include "tests/script/ScriptTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 using namespace mirvanel;
 using namespace std::chrono_literals;
+using namespace std::string_literals;
 using mirvanel::test::OutputLine;
 using mirvanel::test::RecordingWindow;
 
@@ -54,44 +59,43 @@ struct RawEntry {
   std::optional<unsigned> mode = std::nullopt;
 };
 
-// An archive with the given raw entry names (stored as written).
+// An archive with the given raw entry names (stored as written, NUL bytes
+// included: minizip takes C strings, so those are patched in afterwards).
 void WriteRawZip(const std::string& path, const std::vector<RawEntry>& entries) {
+  constexpr char kNulStandIn = '\x01';
   zipFile zf = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
   ASSERT_TRUE(zf);
   for (const auto& e : entries) {
     zip_fileinfo zi{};
     zi.external_fa = e.mode ? static_cast<uLong>(*e.mode) << 16 : 0;
     const uLong madeBy = e.mode ? (3u << 8) | 20u : 0;
-    ASSERT_EQ(zipOpenNewFileInZip4_64(zf, e.name.c_str(), &zi, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6, 0,
+    std::string name = e.name;
+    std::replace(name.begin(), name.end(), '\0', kNulStandIn);
+    ASSERT_EQ(zipOpenNewFileInZip4_64(zf, name.c_str(), &zi, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6, 0,
                                       -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, madeBy, 0, 0),
               ZIP_OK);
     ASSERT_EQ(zipWriteInFileInZip(zf, e.data.data(), static_cast<unsigned>(e.data.size())), ZIP_OK);
     ASSERT_EQ(zipCloseFileInZip(zf), ZIP_OK);
   }
   ASSERT_EQ(zipClose(zf, nullptr), ZIP_OK);
-}
-
-// data deflated at level 6; windowBits as zlib takes them (negative: raw,
-// above 15: with a gzip wrapper).
-std::string Deflate(const std::string& data, int windowBits) {
-  std::string packed(compressBound(static_cast<uLong>(data.size())) + 64, '\0');
-  z_stream z{};
-  deflateInit2(&z, 6, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  z.avail_in = static_cast<uInt>(data.size());
-  z.next_out = reinterpret_cast<Bytef*>(packed.data());
-  z.avail_out = static_cast<uInt>(packed.size());
-  deflate(&z, Z_FINISH);
-  packed.resize(z.total_out);
-  deflateEnd(&z);
-  return packed;
+  std::string bytes = test::ReadFile(path);
+  for (const auto& e : entries) {
+    if (e.name.find('\0') == std::string::npos) continue;
+    std::string standIn = e.name;
+    std::replace(standIn.begin(), standIn.end(), '\0', kNulStandIn);
+    int patched = 0;
+    for (std::size_t at = bytes.find(standIn); at != std::string::npos; at = bytes.find(standIn, at + 1), ++patched)
+      bytes.replace(at, standIn.size(), e.name);
+    ASSERT_EQ(patched, 2) << "the local and the central header each name the entry once";
+  }
+  test::WriteFile(path, bytes);
 }
 
 // An archive whose one entry keeps its sizes only in the zip64 field, as
 // entries of 4 GiB and more do; made by hand so the test stays small.
 // claimedPacked, when set, is the compressed size the field states.
 std::string Zip64Archive(const std::string& name, const std::string& data, std::uint64_t claimedPacked = 0) {
-  std::string packed = Deflate(data, -MAX_WBITS);
+  std::string packed = test::Deflate(data, -MAX_WBITS);
   auto le = [](std::string& out, std::uint64_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
   };
@@ -174,7 +178,7 @@ TEST(TJSzip, HostileNamesWriteNothingOutside) {
 TEST(TJSzip, HostileAndUnusualArchivesAsTheScriptSeesThem) {
   const std::string deepName = "a" + std::string(65000, '/') + "b";
   const std::string pythonBytes = RandomBytes(3000, 7);
-  const std::string gz = Deflate(RandomBytes(100000, 8), MAX_WBITS + 16);
+  const std::string gz = test::Deflate(RandomBytes(100000, 8), MAX_WBITS + 16);
   const std::string unzipAndList =
       "var listed = []; z.ZipOnListFile = function(name, time, ratio, size, csize) {"
       "  listed.push(name.length + ':' + ratio + ':' + size + ':' + csize); };"
@@ -186,7 +190,23 @@ TEST(TJSzip, HostileAndUnusualArchivesAsTheScriptSeesThem) {
     std::string seen;                          // the line the script writes
     std::set<std::string> tree;                // what the temporary folder holds afterwards
     std::function<void(test::TempDir&)> check;
-  } cases[] = {
+  };
+  // The name is opened by its C string, so a NUL hides the rest of it: such
+  // an entry is never written, and listing shows the part before the NUL.
+  auto nulInName = [](const char* what, const std::string& name, const std::string& shown) {
+    return Case{what,
+                [name](test::TempDir& d) { WriteRawZip(d.file("in.zip"), {{name, "escaped"}, {"ok.txt", "ok"}}); },
+                "var listed = []; z.ZipOnListFile = function(name, time, ratio, size, csize) {"
+                "  listed.push(JSON.stringify(name) + ':' + size); };"
+                "document.writeln(z.unzipallto(OUT) + ' ' + z.listunzfiles() + ' ' + listed.join(' '));",
+                "false true \"" + shown + "\":7 \"ok.txt\":2",
+                {"in.zip", "out/", "out/ok.txt"},
+                nullptr};
+  };
+  const Case cases[] = {
+      nulInName("a NUL after \"..\" climbs no folder", "..\0/x"s, ".."),
+      nulInName("NULs after two \"..\" climb no folders", "a/..\0/..\0/x"s, "a/.."),
+      nulInName("a NUL inside a file name writes nothing", "x\0.txt"s, "x"),
       {"65,000 slashes in a name collapse to one folder",
        [&](test::TempDir& d) { WriteRawZip(d.file("in.zip"), {{deepName, "deep"}}); },
        unzipAndList, "true true 65002:150:4:6",
@@ -280,6 +300,26 @@ TEST(TJSzip, OverwriteOffKeepsTargetsAndGivesTrue) {
   EXPECT_EQ(test::ReadFile(dir.file("out/first.txt")), "old");
 }
 
+// A file that appears at the target after the hook, while the entry is being
+// opened, is kept as it is: the open itself refuses an existing file.
+TEST(TJSzip, OverwriteOffKeepsAFileThatAppearsDuringTheWalk) {
+  test::TempDir dir;
+  WriteRawZip(dir.file("o.zip"), {{"first.txt", "new1"}, {"second.txt", "new2"}});
+  const std::string planted = RandomBytes(20000, 6);
+  test::WriteFile(dir.file("planted"), planted);
+  for (const char* how : {"z.uzoverwrite = false; var answer = 0;", "var answer = 1;"}) {
+    SCOPED_TRACE(how);
+    std::filesystem::remove_all(dir.file("out"));
+    auto out = RunScript("var z = myutil.newzip(); z.unzipfile = " + Q(dir.file("o.zip")) + ";" + how +
+                         "z.ZipOnUnzipFile = function(time, size, csize, target) {"
+                         "  myutil.copyfile(" + Q(dir.file("planted")) + ", target); return answer; };"
+                         "document.writeln(z.unzipallto(" + Q(dir.file("out")) + "));");
+    EXPECT_EQ(out, (std::vector<std::string>{"True"}));
+    EXPECT_EQ(Tree(dir.file("out")), (std::set<std::string>{"first.txt"}));
+    EXPECT_EQ(test::ReadFile(dir.file("out/first.txt")), planted);
+  }
+}
+
 TEST(TJSzip, ProgressHookAbortsAndHookErrorsReachTheScript) {
   test::TempDir dir;
   WriteRawZip(dir.file("p.zip"), {{"a.bin", RandomBytes(40000, 3)}, {"b.bin", "b"}});
@@ -347,9 +387,37 @@ TEST(TJSzip, SizesKeptInTheZip64FieldAreRead) {
 }
 
 TEST(TSkinZip, HostileNames) {
-  for (const char* name : {"../x", "/x", "\\x", "..\\x", "C:\\x", "c:x", "a/../../x", "a\\..\\x", "..", ""})
+  for (const std::string& name : {"../x"s, "/x"s, "\\x"s, "..\\x"s, "C:\\x"s, "c:x"s, "a/../../x"s, "a\\..\\x"s, ".."s,
+                                  ""s, "..\0/x"s, "x\0.txt"s, "\0"s})
     EXPECT_TRUE(TSkinZip::IsHostileName(name)) << name;
   for (const char* name : {"x", "a/b", "a..b/c", "...", "a/.../b", ".x"}) EXPECT_FALSE(TSkinZip::IsHostileName(name)) << name;
+}
+
+}  // namespace
+
+namespace {
+
+// The folder walk takes only single names that stay where they are, whatever
+// a check before it let through: nothing is made or opened for the others.
+TEST(TargetFolder, WalkTakesOnlyNamesThatStayInside) {
+  const std::vector<std::string> refused[] = {
+      {".."}, {"a", ".."}, {"a", "..", "b"}, {"."}, {""}, {"a", ""}, {"..\0"s}, {"a", "..\0"s, "b"}, {"a/b"},
+      {"x\0y"s},
+  };
+  for (const auto& parts : refused) {
+    SCOPED_TRACE(::testing::PrintToString(parts));
+    test::TempDir dir;
+    std::filesystem::create_directories(dir.file("out"));
+    TargetFolder target(dir.file("out"));
+    EXPECT_EQ(target.openFolder(parts, parts.size()), -1);
+    EXPECT_EQ(Tree(dir.path()), (std::set<std::string>{"out/"}));
+  }
+  test::TempDir dir;
+  TargetFolder target(dir.file("out"));
+  int fd = target.openFolder({"a", "b", "..."}, 3);
+  EXPECT_GE(fd, 0);
+  if (fd >= 0) ::close(fd);
+  EXPECT_EQ(Tree(dir.path()), (std::set<std::string>{"out/", "out/a/", "out/a/b/", "out/a/b/.../"}));
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QApplication>
+#include <QTimer>
 
 using namespace editortest;
 using Answer = TConfirmReplaceDialog::Answer;
@@ -414,7 +416,7 @@ private slots:
     QStringList buttons;
     for (const char* name : {"btnReplace", "btnSkip", "btnCancel", "btnReplaceAll"})
       buttons << confirm.findChild<QPushButton*>(name)->text();
-    QCOMPARE(buttons, (QStringList{"예", "아니오", "취소", "모두 바꾸기"}));
+    QCOMPARE(buttons, (QStringList{"예(&Y)", "아니오(&N)", "취소", "모두 바꾸기"}));
     QVERIFY(confirm.findChild<QPushButton*>("btnReplace")->isDefault());
     QVERIFY(!confirm.findChild<QLabel*>("imgIcon")->pixmap().isNull());
     mirvanel::test::SaveWidgetPicture(&confirm, "scripteditor-confirm-dialog");
@@ -446,6 +448,42 @@ private slots:
       dialog.PrepareShow(c.editor, c.x, c.y1, c.y2, "x");
       QVERIFY2(dialog.Placement().topLeft() == c.expected, c.name);
     }
+  }
+
+  // The confirmation answers to the keys of a question box: Y and N without
+  // Alt while the focus is on its buttons, Enter for "예", Escape to cancel.
+  void confirmAnswersToItsKeys_data() {
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("y") << QKeySequence(Qt::Key_Y) << int(Answer::Replace);
+    QTest::newRow("n") << QKeySequence(Qt::Key_N) << int(Answer::Skip);
+    QTest::newRow("shift+n") << QKeySequence(Qt::SHIFT | Qt::Key_N) << int(Answer::Skip);
+    QTest::newRow("alt+n") << QKeySequence(Qt::ALT | Qt::Key_N) << int(Answer::Skip);
+    QTest::newRow("enter") << QKeySequence(Qt::Key_Return) << int(Answer::Replace);
+    QTest::newRow("escape") << QKeySequence(Qt::Key_Escape) << int(Answer::Cancel);
+    QTest::newRow("no answer's letter, then n") << QKeySequence(QKeyCombination(Qt::Key_X), QKeyCombination(Qt::Key_N)) << int(Answer::Skip);
+    QTest::newRow("ctrl+y is no answer") << QKeySequence(QKeyCombination(Qt::CTRL | Qt::Key_Y), QKeyCombination(Qt::Key_Escape)) << int(Answer::Cancel);
+  }
+
+  void confirmAnswersToItsKeys() {
+    QFETCH(QKeySequence, keys);
+    QFETCH(int, answer);
+    TConfirmReplaceDialog::SetTestHook({});
+    TConfirmReplaceDialog dialog(frame_);
+    dialog.PrepareShow(QRect(0, 0, 1000, 600), 10, 10, 20, "x");
+    bool ready = false, closedByKeys = false;
+    QTimer::singleShot(0, &dialog, [&] {
+      // As a user meets it: active, the focus on a button.
+      ready = QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; }) &&
+              qobject_cast<QPushButton*>(dialog.focusWidget());
+      if (ready) QTest::keySequence(dialog.focusWidget(), keys);
+      closedByKeys = QTest::qWaitFor([&] { return !dialog.isVisible(); });
+      if (!closedByKeys) dialog.reject();
+    });
+    const Answer given = dialog.Ask();
+    QVERIFY(ready);
+    QVERIFY(closedByKeys);
+    QCOMPARE(int(given), answer);
   }
 
   // In a real replace the dialog is placed beside the matched line.

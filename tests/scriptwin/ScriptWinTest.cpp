@@ -31,6 +31,7 @@
 #include "plugin/javascript/window/Tfrmselect.h"
 #include "tests/media/ModalAnswer.h"
 #include "tests/scriptwin/ScriptWinSupport.h"
+#include "tests/support/QuestionKeys.h"
 #include "tests/support/WidgetArtifacts.h"
 
 using namespace mirvanel;
@@ -451,6 +452,76 @@ private slots:
     QVERIFY(frm.isVisible());
     frm.close();
     QTRY_VERIFY(!frm.isVisible());
+  }
+
+  // The manager's questions and a script's confirm through the real box:
+  // "예(&Y)" is the default, and Y, N and Enter answer as a user presses them.
+  void questionsAnswerToTheirKeys_data() {
+    QTest::addColumn<QString>("site");
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::addColumn<bool>("yes");
+    const QKeySequence y(Qt::Key_Y), n(Qt::Key_N), enter(Qt::Key_Return), escape(Qt::Key_Escape);
+    QTest::newRow("delete, n") << "delete" << n << false;
+    QTest::newRow("delete, enter") << "delete" << enter << true;
+    QTest::newRow("close a changed tab, n") << "close tab" << n << false;
+    QTest::newRow("close a changed tab, y") << "close tab" << y << true;
+    QTest::newRow("open over a changed tab, escape") << "open" << escape << false;
+    QTest::newRow("open over a changed tab, enter") << "open" << enter << true;
+    QTest::newRow("close with changes, n") << "close" << n << false;
+    QTest::newRow("close with changes, y") << "close" << y << true;
+    QTest::newRow("script confirm, n") << "confirm" << n << false;
+    QTest::newRow("script confirm, enter") << "confirm" << enter << true;
+  }
+
+  void questionsAnswerToTheirKeys() {
+    QFETCH(QString, site);
+    QFETCH(QKeySequence, keys);
+    QFETCH(bool, yes);
+    ScriptWindow w;
+    const std::string doomed = w.user + "/del.js", other = w.user + "/other.js";
+    test::WriteFile(doomed, "var doomed;");
+    test::WriteFile(other, "var other;");
+    auto& frm = w.Open();
+    const QString changed = QString::fromUtf8("현재 내용이 변경되었습니다. 그냥 무시 하시겠습니까?");
+    std::shared_ptr<test::SeenQuestion> seen = test::AnswerNextQuestion(keys);
+    QString question;
+    std::function<bool()> answeredYes;
+    if (site == "delete") {
+      auto* list = frm.findChild<QTreeWidget*>("ListView1");
+      for (int i = 0; i < list->topLevelItemCount(); ++i)
+        list->topLevelItem(i)->setSelected(list->topLevelItem(i)->text(0) == "del.js");
+      frm.DeleteSelected();
+      question = QString::fromUtf8("정말 삭제 하시겠습니까?");
+      answeredYes = [&] { return !std::filesystem::exists(doomed); };
+    } else if (site == "close tab") {
+      QVERIFY(frm.ShowFileInTab(other));
+      w.Frame()->SynEdit1()->setText("changed");
+      frm.CloseTab();
+      question = changed;
+      answeredYes = [&] { return frm.TabCount() == 1; };
+    } else if (site == "open") {
+      w.Frame()->SynEdit1()->setText("changed");
+      frm.OpenFile(other);
+      question = changed;
+      answeredYes = [&] { return w.Frame()->SynEdit1()->text() == "var other;"; };
+    } else if (site == "close") {
+      w.Frame()->SynEdit1()->setText("changed");
+      frm.close();
+      question = QString::fromUtf8("내용이 변경된 것이 있습니다. 그냥 종료 하시겠습니까?");
+      answeredYes = [&] { return !frm.isVisible(); };
+    } else {
+      QVERIFY(w.Run("plug_zentrava = { init: function(b) {\n"
+                    "  document.writeln('confirm=' + window.confirm('맞나요?')); return true; } };\n"));
+      question = QString::fromUtf8("맞나요?");
+      answeredYes = [&] { return w.Texts().contains("confirm=6"); };
+    }
+    QTRY_VERIFY(seen->closed);
+    QCOMPARE(seen->text, question);
+    QCOMPARE(seen->buttons, (QStringList{"예(&Y)", "아니오(&N)"}));
+    QCOMPARE(seen->defaultButton, QString::fromUtf8("예(&Y)"));
+    QCOMPARE(seen->focused, seen->defaultButton);
+    QCOMPARE(answeredYes(), yes);
+    if (site == "confirm") QVERIFY(w.Texts().contains(yes ? "confirm=6" : "confirm=7"));
   }
 
   void editorMenuActsWhereTheRightClickLands() {

@@ -5,6 +5,7 @@
 #include "ShellTestHelpers.h"
 #include "shellbrowser/TPidlHistory.h"
 #include "shellbrowser/TShellBrowser.h"
+#include "tests/support/FakeXdgOpen.h"
 
 using namespace mirvanel;
 using namespace shelltest;
@@ -191,6 +192,46 @@ private slots:
     QVERIFY(b.InvokeCommand("undelete"));
     QVERIFY(Exists(f.file(odd)));
     unlink(f.file(odd).c_str());  // QTemporaryDir cannot remove a name that is not UTF-8
+  }
+
+  // "open" hands the file's own bytes to the desktop's handler and returns at
+  // once; only xdg-open's own failure is told, once it has ended.
+  void openTellsOnlyTheDesktopsOwnFailure_data() {
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<bool>("held");  // a player in the foreground keeps xdg-open until released
+    QTest::addColumn<QString>("why");
+    QTest::newRow("opened") << 0 << false << "";
+    QTest::newRow("no handler") << 3 << false << "이 형식을 여는 프로그램이 없습니다.";
+    QTest::newRow("no xdg-open") << test::FakeXdgOpen::kMissing << false << "파일을 여는 프로그램(xdg-open)이 없습니다.";
+    QTest::newRow("player ends badly later") << 4 << true << "";
+  }
+  void openTellsOnlyTheDesktopsOwnFailure() {
+    QFETCH(int, exitCode);
+    QFETCH(bool, held);
+    QFETCH(QString, why);
+    Folder f;
+    const std::string name = "\xB8\xDE\xB8\xF0.avi";  // code page 949 bytes, not UTF-8
+    Write(f.file(name), "");
+    test::FakeXdgOpen fake(exitCode, held);
+    TShellBrowser b;
+    b.ShowErrorMessages = false;
+    b.SetFolder(f.qpath());
+    b.SetObjectSegment(name);
+    QVERIFY(b.InvokeCommand("open"));
+    if (exitCode != test::FakeXdgOpen::kMissing) {
+      QTRY_VERIFY(fake.Started());
+      QCOMPARE(fake.Opened(), f.file(name));
+      if (held) QVERIFY(fake.Release());
+      QTRY_VERIFY(fake.Reaped());
+    }
+    if (why.isEmpty()) {
+      QVERIFY(b.LastError().isEmpty());
+    } else {
+      QTRY_VERIFY(!b.LastError().isEmpty());
+      QVERIFY(b.LastError().startsWith("열 수 없습니다:\n"));
+      QVERIFY2(b.LastError().endsWith(": " + why), qPrintable(b.LastError()));
+    }
+    unlink(f.file(name).c_str());
   }
 
   void deleteOnMissingObjectDoesNothing() {

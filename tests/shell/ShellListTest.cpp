@@ -11,6 +11,7 @@
 #include "shellbrowser/TJamShellListItem.h"
 #include "shellbrowser/TJamShellListModel.h"
 #include "shellbrowser/TJamThumbnailThread.h"
+#include "tests/support/QuestionKeys.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -292,6 +293,34 @@ private slots:
     QFile result(dst.qpath() + "/f.txt");
     QVERIFY(result.open(QIODevice::ReadOnly));
     QCOMPARE(result.readAll(), QByteArray("new"));
+  }
+
+  // Without a hook the real box asks, "아니오(&N)" its default as a replace
+  // question's is: only Y replaces.
+  void pasteReplaceQuestionKeys_data() {
+    test::AddReplaceQuestionRows();
+  }
+
+  void pasteReplaceQuestionKeys() {
+    QFETCH(QKeySequence, keys);
+    QFETCH(bool, replaced);
+    Folder src, dst;
+    Write(src.file("f.txt"), "new");
+    Write(dst.file("f.txt"), "old");
+    ListOn l(dst.qpath());
+    ShellClipboard::Put({src.file("f.txt")}, false);
+    auto seen = mirvanel::test::AnswerNextQuestion(keys);
+    QCOMPARE(l.list.InvokeCommand("paste"), replaced);
+    QVERIFY(seen->closed);
+    QCOMPARE(seen->text, QString("이미 있는 항목을 바꾸시겠습니까?\nf.txt"));
+    QCOMPARE(seen->buttons, (QStringList{"예(&Y)", "아니오(&N)"}));
+    QCOMPARE(seen->defaultButton, QString("아니오(&N)"));
+    QCOMPARE(seen->focused, seen->defaultButton);
+    const auto contents = [&] {
+      QFile result(dst.qpath() + "/f.txt");
+      return result.open(QIODevice::ReadOnly) ? result.readAll() : QByteArray();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(contents(), QByteArray(replaced ? "new" : "old"), 5000);
   }
 
   void cutMarkersRoundTrip() {

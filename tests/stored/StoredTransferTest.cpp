@@ -31,12 +31,14 @@
 #include "common/LocalDateText.h"
 #include "common/SeedFormat.h"
 #include "common/TimeHelpers.h"
+#include "engine/TPluginManager.h"
 #include "engine/TSimpleConfig.h"
 #include "engine/Tseedread.h"
 #include "engine/Ttistory.h"
 #include "engine/Ttransbase.h"
 #include "tests/stored/StoredWindowSupport.h"
 #include "tests/support/WidgetArtifacts.h"
+#include "tests/transfer/TransferPluginStub.h"
 #include "tests/support/WindowDrops.h"
 #include "tools/testblog/BlogAdmin.h"
 #include "tools/testblog/BlogClock.h"
@@ -52,6 +54,22 @@ using mirvanel::test::LogIn;
 using mirvanel::test::Node;
 
 namespace {
+
+// A loaded plug-in with the transfer hook: counts the blocks it is handed.
+class CountingHook : public test::TransferPluginStub {
+public:
+  CountingHook() : TransferPluginStub("counter") {}
+  std::int32_t OnUploadData(std::uint8_t**, std::int32_t, std::uint8_t*) noexcept override {
+    ++uploads;
+    return 0;
+  }
+  std::int32_t OnDownloadData(std::uint8_t**, std::int32_t, std::uint8_t*) noexcept override {
+    ++downloads;
+    return 0;
+  }
+  static inline std::atomic<int> uploads{0};
+  static inline std::atomic<int> downloads{0};
+};
 
 QByteArray Bytes(int size, int seed) {
   QByteArray out(size, '\0');
@@ -172,6 +190,7 @@ private slots:
 
     auto window = test::MakeWindow();
     QVERIFY(LogIn(*window, blog));
+    QVERIFY(window->Plugins()->AddPlugin(ComPtr<IBasePlugin>::Adopt(new CountingHook)));
     Ttistory& account = *window->Account();
     window->FolderTree()->setCurrentItem(Node(*window, "문서"));
     const std::string docs = window->SelectedCategoryId();
@@ -194,6 +213,9 @@ private slots:
     QTRY_COMPARE_WITH_TIMEOUT(transfers->CountRunning("download"), 0, 20000);
     QCOMPARE(ReadBytes(down.filePath("보고서 1.bin")), Bytes(1500000, 1));
     QCOMPARE(ReadBytes(down.filePath("b.dat")), Bytes(70001, 2));
+    // Every loaded plug-in with the transfer hook saw the blocks both ways.
+    QVERIFY(CountingHook::uploads > 0);
+    QVERIFY(CountingHook::downloads > 0);
 
     // One dragged onto 사진: moved on the blog and in the catalogue; refused onto the shown folder.
     int small = window->RowAt(0)->file.filename == "b.dat" ? 0 : 1;

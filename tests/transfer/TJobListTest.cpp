@@ -2,11 +2,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include "TestJob.h"
 #include "engine/TJobList.h"
+#include "engine/UnendedJobs.h"
 
 namespace mirvanel {
 namespace {
@@ -102,6 +105,55 @@ TEST(TJobList, ShutdownCancelsAndJoinsEveryJob) {
     EXPECT_TRUE(list.Jobs().empty());
   }
   EXPECT_EQ(ended.load(), 4);
+}
+
+
+// An owner that can wait no longer takes out only the job still running: it
+// stays alive, however long its thread ignores the cancel, and is freed once
+// that thread has ended. The others stay with the list.
+TEST(TJobList, AJobHeldPastItsCancelIsKeptUntilItEnds) {
+  std::mutex mutex;
+  std::condition_variable cv;
+  bool held = false, release = false;
+  auto alive = std::make_shared<int>(0);  // shared by the held job's work only
+  const std::weak_ptr<int> heldJobAlive = alive;
+  TJobList list;
+  auto* ended = list.Add(std::make_unique<TestJob>([](TestJob&) {}));
+  auto* stuck = list.Add(std::make_unique<TestJob>([&, alive = std::move(alive)](TestJob&) {
+    // A wait no cancel reaches, as a hung file system's.
+    std::unique_lock lock(mutex);
+    held = true;
+    cv.notify_all();
+    cv.wait(lock, [&] { return release; });
+  }));
+  auto* waiting = list.Add(std::make_unique<TestJob>([](TestJob&) {}));  // never started
+  ended->Start();
+  stuck->Start();
+  {
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(cv.wait_for(lock, 10s, [&] { return held; }));
+  }
+  ASSERT_TRUE(WaitUntil([&] { return ended->Finished(); }));
+  list.CancelAll(false);
+
+  auto unended = list.TakeUnended();
+  ASSERT_EQ(unended.size(), 1u);
+  EXPECT_EQ(unended[0].get(), stuck);
+  EXPECT_EQ(list.Jobs(), (std::vector<Ttransbase*>{ended, waiting}));
+  EXPECT_TRUE(list.TakeUnended().empty());
+
+  UnendedJobs::Keep(std::move(unended[0]));
+  EXPECT_EQ(UnendedJobs::Reap(), 1u);
+  EXPECT_FALSE(heldJobAlive.expired());
+  list.Shutdown();  // the others, at once
+
+  {
+    std::lock_guard lock(mutex);
+    release = true;
+  }
+  cv.notify_all();
+  ASSERT_TRUE(WaitUntil([] { return UnendedJobs::Reap() == 0; }));
+  EXPECT_TRUE(heldJobAlive.expired());
 }
 
 }  // namespace

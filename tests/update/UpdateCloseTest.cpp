@@ -9,7 +9,9 @@
 
 #include "client/dialogs/MessageBoxes.h"
 #include "client/main/Tfrmmain.h"
+#include "common/RegistryHelpers.h"
 #include "platform/Folders.h"
+#include "tests/support/QuestionKeys.h"
 #include "tests/support/WindowTestHome.h"
 #include "tests/update/FakeGestrel.h"
 
@@ -50,6 +52,26 @@ private slots:
     QTRY_COMPARE_WITH_TIMEOUT(__atomic_load_n(&record_->stopsSeen, __ATOMIC_SEQ_CST), 1, 5000);
     window.reset();
     MessageBoxes::SetResponder(nullptr);
+  }
+
+  // The library's notice and question come up as real boxes with its own
+  // caption, the question defaulting to Yes.
+  void libraryBoxesCarryItsCaption() {
+    mirvanel::WriteRegString(mirvanel::HKEY_LOCAL_MACHINE, "software\\mirvanel\\lastupdatetime", "");  // due again
+    __atomic_store_n(&record_->asked, -1, __ATOMIC_SEQ_CST);
+    record_->checkResult = kFakeAsk;
+    auto seen = mirvanel::test::AnswerQuestions({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Return)});
+    auto window = std::make_unique<Tfrmmain>();
+    window->show();
+    QTRY_COMPARE_WITH_TIMEOUT(__atomic_load_n(&record_->asked, __ATOMIC_SEQ_CST), 1, 20000);
+    const QString caption = QString::fromUtf8(kFakeCaption);
+    QCOMPARE((*seen)[0].title, caption);
+    QCOMPARE((*seen)[0].text, QString::fromUtf8("업데이트 알림"));
+    QCOMPARE((*seen)[1].title, caption);
+    QCOMPARE((*seen)[1].text, QString::fromUtf8("다시 시작하시겠습니까?"));
+    QCOMPARE((*seen)[1].pressed, (*seen)[1].defaultButton);
+    window->CloseWithoutQuestions();
+    window.reset();
   }
 
 private:

@@ -113,10 +113,13 @@ TEST(FileHelpers, RunProgramPassesArgumentsUntouchedByAnyShell) {
   EXPECT_EQ(access(name.c_str(), F_OK), 0);
   EXPECT_EQ(RunProgram({dir.file("no-such-program")}, true), -1);
   EXPECT_EQ(RunProgram({"true"}, true, dir.file("no-such-folder")), -1);
-  // Nobody waits for a started program, yet none stays a child of ours.
-  errno = 0;
-  EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
-  EXPECT_EQ(errno, ECHILD);
+  // Nobody here waits for a started program, yet none stays a child of ours.
+  auto noChildren = [] {
+    siginfo_t info{};
+    return waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) < 0 && errno == ECHILD;
+  };
+  for (int i = 0; i < 2000 && !noChildren(); ++i) usleep(10000);
+  EXPECT_TRUE(noChildren());
 }
 
 }  // namespace

@@ -335,19 +335,20 @@ TEST_F(BlogConversation, AStallLastsUntilTheClientAborts) {
 TEST_F(BlogConversation, AHeldCallWaitsForItsRelease) {
   for (const bool stopInstead : {false, true}) {
     SCOPED_TRACE(stopInstead ? "stopped" : "released");
-    blog_->HoldNext();
+    blog_->HoldNextAfter(0);
     std::atomic<bool> done{false};
     bool ok = false;
     std::thread caller([&] {
       ok = Call("blogger.getUsersBlogs", {{kBloggerAppKey}}, Txmlrpc::kStructMode);
       done = true;
     });
-    ASSERT_TRUE(blog_->WaitHeld(1, 10000));
+    for (int i = 0; i < 1000 && blog_->HeldNow() < 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(blog_->HeldNow(), 1);
     EXPECT_FALSE(done);
     if (stopInstead)
       blog_->Stop();
     else
-      blog_->ReleaseHeld();
+      blog_->ReleaseHold();
     caller.join();
     EXPECT_EQ(ok, !stopInstead);
     if (!stopInstead) {

@@ -123,10 +123,9 @@ void TestBlog::Stop() {
   if (!started_) return;
   stop_.store(true);
   {
-    std::lock_guard<std::mutex> lock(holdMutex_);
-    ++releases_;
+    std::lock_guard<std::mutex> lock(holdMutex_);  // a held answer sees stop_ once woken
   }
-  holdChanged_.notify_all();
+  holdReleased_.notify_all();
   listener_.Abort();
   acceptThread_.join();
   std::list<std::unique_ptr<Connection>> all;
@@ -186,22 +185,34 @@ void TestBlog::StallNext(int count) {
   faults_.stallCount = count;
 }
 
-void TestBlog::HoldNext(int count) {
-  std::lock_guard<std::mutex> lock(tableMutex_);
-  faults_.holdCount = count;
-}
-
-bool TestBlog::WaitHeld(int count, int timeoutMs) {
-  std::unique_lock<std::mutex> lock(holdMutex_);
-  return holdChanged_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return heldNow_ >= count; });
-}
-
-void TestBlog::ReleaseHeld() {
+void TestBlog::HoldNextAfter(int64_t bytes) {
   {
     std::lock_guard<std::mutex> lock(holdMutex_);
-    ++releases_;
+    released_ = false;
   }
-  holdChanged_.notify_all();
+  std::lock_guard<std::mutex> lock(tableMutex_);
+  faults_.holdBytes = bytes;
+}
+
+void TestBlog::ReleaseHold() {
+  {
+    std::lock_guard<std::mutex> lock(holdMutex_);
+    released_ = true;
+  }
+  holdReleased_.notify_all();
+}
+
+int TestBlog::HeldNow() const {
+  std::lock_guard<std::mutex> lock(holdMutex_);
+  return held_;
+}
+
+bool TestBlog::WaitForRelease() {
+  std::unique_lock<std::mutex> lock(holdMutex_);
+  ++held_;
+  holdReleased_.wait(lock, [this] { return released_ || stop_.load(); });
+  --held_;
+  return released_;
 }
 
 void TestBlog::SetNoContentLength(bool on) {
@@ -363,7 +374,7 @@ void TestBlog::Serve(Connection& c) {
   while (!stop_.load()) {
     HttpRequest request;
     if (!ReadRequest(c.sock, request)) return;
-    bool stall = false, hold = false, fail = false, noLength = false;
+    bool stall = false, fail = false, noLength = false;
     int failStatus = 500;
     int64_t budget = -1;
     {
@@ -371,16 +382,10 @@ void TestBlog::Serve(Connection& c) {
       if (faults_.stallCount > 0) {
         --faults_.stallCount;
         stall = true;
-      } else {
-        if (faults_.holdCount > 0) {
-          --faults_.holdCount;
-          hold = true;
-        }
-        if (faults_.failCount > 0) {
-          --faults_.failCount;
-          fail = true;
-          failStatus = faults_.failStatus;
-        }
+      } else if (faults_.failCount > 0) {
+        --faults_.failCount;
+        fail = true;
+        failStatus = faults_.failStatus;
       }
       if (!stall && faults_.cutCount > 0) {
         --faults_.cutCount;
@@ -394,15 +399,6 @@ void TestBlog::Serve(Connection& c) {
       while (!stop_.load() && !c.sock.CanRead(100)) {
       }
       return;
-    }
-    if (hold) {
-      std::unique_lock<std::mutex> lock(holdMutex_);
-      ++heldNow_;
-      holdChanged_.notify_all();
-      const std::uint64_t generation = releases_;
-      holdChanged_.wait(lock, [&] { return releases_ != generation || stop_.load(); });
-      --heldNow_;
-      if (stop_.load()) return;
     }
     HttpResponse response;
     std::string rpcMethod;
@@ -577,7 +573,7 @@ bool TestBlog::WriteResponse(net::TcpSocket& s, const HttpRequest& request, cons
 
   // Everything goes through one writer so a cut can fall anywhere, head included.
   bool cut = false;
-  auto send = [&](const char* data, int64_t n) {
+  auto sendOrCut = [&](const char* data, int64_t n) {
     if (cut) return false;
     if (budget >= 0 && n > budget) {
       s.SendBuffer(data, budget);
@@ -586,6 +582,26 @@ bool TestBlog::WriteResponse(net::TcpSocket& s, const HttpRequest& request, cons
     }
     if (budget >= 0) budget -= n;
     return s.SendBuffer(data, n);
+  };
+  int64_t sent = 0;
+  auto send = [&](const char* data, int64_t n) {
+    int64_t hold = -1;
+    {
+      std::lock_guard<std::mutex> lock(tableMutex_);
+      if (faults_.holdBytes >= 0 && sent + n > faults_.holdBytes) {
+        hold = std::max<int64_t>(0, faults_.holdBytes - sent);
+        faults_.holdBytes = -1;
+      }
+    }
+    if (hold >= 0) {
+      if (!sendOrCut(data, hold)) return false;
+      if (!WaitForRelease()) return false;  // a stopped blog answers no more
+      data += hold;
+      n -= hold;
+      sent += hold;
+    }
+    sent += n;
+    return sendOrCut(data, n);
   };
   if (!send(head.data(), static_cast<int64_t>(head.size()))) return false;
   if (response.headOnly || response.status == 204 || response.status == 304) return true;

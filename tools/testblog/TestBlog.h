@@ -105,11 +105,11 @@ public:
   void FailNext(int count, int status);         // answer with that status and an HTML error page
   void CutNextAfter(int64_t bytes, int count = 1);  // send only that many bytes of the answer, then close
   void StallNext(int count = 1);                // read the request, answer nothing until the client goes
-  // Reads the next n requests and answers each only once ReleaseHeld is
-  // called (or the blog stops), so a test decides when a call ends.
-  void HoldNext(int count = 1);
-  bool WaitHeld(int count, int timeoutMs);  // until that many requests wait
-  void ReleaseHeld();                       // answers every request held so far
+  // The first answer to reach that many bytes (its head included) stops
+  // there until ReleaseHold or Stop; HeldNow counts the answers waiting so.
+  void HoldNextAfter(int64_t bytes);
+  void ReleaseHold();
+  int HeldNow() const;
   void SetNoContentLength(bool on);             // answers without Content-Length, ended by closing
   void FaultNext(int code, const std::string& text, int count = 1);
   void SetFalseInsteadOfFault(bool on);         // a fault is answered as the boolean false
@@ -138,7 +138,7 @@ private:
     int cutCount = 0;
     int64_t cutBytes = 0;
     int stallCount = 0;
-    int holdCount = 0;
+    int64_t holdBytes = -1;  // armed when not negative
     bool noContentLength = false;
     int faultCount = 0, faultCode = 0;
     std::string faultText;
@@ -157,6 +157,7 @@ private:
   bool WriteResponse(net::TcpSocket& s, const HttpRequest& request, const HttpResponse& response, bool noLength,
                      int64_t budget);
   void Record(const LoggedRequest& entry);
+  bool WaitForRelease();  // false: the blog stopped first
   void RegisterBlogMethods();
 
   Options options_;
@@ -179,10 +180,10 @@ private:
   Faults faults_;
   std::vector<LoggedRequest> log_;
 
-  std::mutex holdMutex_;
-  std::condition_variable holdChanged_;
-  int heldNow_ = 0;           // under holdMutex_
-  std::uint64_t releases_ = 0;  // under holdMutex_: a held request goes once this moves
+  mutable std::mutex holdMutex_;
+  std::condition_variable holdReleased_;
+  bool released_ = false;  // under holdMutex_
+  int held_ = 0;           // under holdMutex_
 
   mutable std::mutex bodyMutex_;
   std::condition_variable bodyRead_;

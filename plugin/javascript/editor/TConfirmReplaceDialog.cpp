@@ -7,6 +7,9 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "platform/qt/AnswerTexts.h"
+#include "platform/widgets/PlainMnemonicKeys.h"
+
 TConfirmReplaceDialog::TConfirmReplaceDialog(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("ConfirmReplaceDialog"));
   setWindowTitle(QStringLiteral("바꾸기 확인"));
@@ -25,9 +28,9 @@ TConfirmReplaceDialog::TConfirmReplaceDialog(QWidget* parent) : QDialog(parent) 
     connect(b, &QPushButton::clicked, this, [this, answer] { done(int(answer)); });
     return b;
   };
-  QPushButton* yes = button("btnReplace", QStringLiteral("예"), Replace);
+  QPushButton* yes = button("btnReplace", QString::fromUtf8(mirvanel::kYesAnswerText), Replace);
   yes->setDefault(true);
-  QPushButton* no = button("btnSkip", QStringLiteral("아니오"), Skip);
+  QPushButton* no = button("btnSkip", QString::fromUtf8(mirvanel::kNoAnswerText), Skip);
   QPushButton* cancel = button("btnCancel", QStringLiteral("취소"), Cancel);
   QPushButton* all = button("btnReplaceAll", QStringLiteral("모두 바꾸기"), ReplaceAll);
 
@@ -43,6 +46,7 @@ TConfirmReplaceDialog::TConfirmReplaceDialog(QWidget* parent) : QDialog(parent) 
   layout->addLayout(top);
   layout->addLayout(buttons);
   layout->setSizeConstraint(QLayout::SetFixedSize);
+  mirvanel::UsePlainMnemonicKeys(this);
 }
 
 void TConfirmReplaceDialog::PrepareShow(const QRect& editorRect, int x, int y1, int y2,

@@ -16,7 +16,10 @@ public:
   // level outside 1-9 compresses at 6.
   static std::string Compress(const std::string& source, const std::string& target, int level,
                               const StopCheck& stopped = {});
-  // Nothing is done when the source cannot be opened as a gzip stream.
+  // Nothing is done when the source cannot be opened; a source that is no
+  // gzip stream is copied as it is. Every member must end with its trailer:
+  // a source cut anywhere gives "<source>: unexpected end of file", and the
+  // target keeps what was expanded before the error.
   static std::string Uncompress(const std::string& source, const std::string& target,
                                 const StopCheck& stopped = {});
 };

@@ -49,6 +49,9 @@ struct EntryInfo {
   // Sizes no entry of this archive can have: more packed bytes than the
   // archive holds, or beyond what a signed 64-bit count can say.
   bool damaged = false;
+  // The stored name holds a NUL; name keeps only what comes before it, the
+  // part a file system call would see.
+  bool nulInName = false;
 };
 
 std::uint64_t Read64(const unsigned char* p) {
@@ -69,6 +72,10 @@ bool CurrentEntry(unzFile uf, std::uint64_t archiveSize, EntryInfo& entry) {
                               static_cast<uLong>(extra.size()), nullptr, 0) != UNZ_OK)
     return false;
   std::string raw(name.data(), info.size_filename);
+  if (std::size_t nul = raw.find('\0'); nul != std::string::npos) {
+    entry.nulInName = true;
+    raw.resize(nul);
+  }
   entry.name = (info.flag & kUtf8Flag) ? (IsValidUtf8(raw) ? raw : FromExchangeText(raw)) : FromExchangeText(raw);
   for (char& c : entry.name)
     if (c == '\\') c = '/';
@@ -236,6 +243,7 @@ bool TSkinZip::openUnzip() {
 
 bool TSkinZip::IsHostileName(const std::string& name) {
   if (name.empty() || name[0] == '/' || name[0] == '\\') return true;
+  if (name.find('\0') != std::string::npos) return true;
   if (name.size() >= 2 && name[1] == ':') return true;
   std::size_t start = 0;
   for (;;) {
@@ -290,7 +298,7 @@ TSkinZip::EntryResult TSkinZip::extractCurrent(const TargetFolder* folder, const
   if (!CurrentEntry(uf, unzipSize_, entry) || entry.damaged) return kEntryFailed;
   const unz_file_info64& info = entry.info;
   std::string name = entry.name;
-  if (IsHostileName(name)) return kEntryLeftOut;
+  if (entry.nulInName || IsHostileName(name)) return kEntryLeftOut;
   bool directory = !name.empty() && name.back() == '/';
   // A Unix-made entry says its kind; one without type bits is a plain file.
   // Links, devices and pipes are never written.
@@ -308,7 +316,7 @@ TSkinZip::EntryResult TSkinZip::extractCurrent(const TargetFolder* folder, const
     Fd made{folder->openFolder(parts, parts.size())};
     return made.fd >= 0 ? kEntryDone : kEntryLeftOut;
   }
-  if (parts.empty()) return kEntryLeftOut;
+  if (parts.empty() || !TargetFolder::IsName(parts.back())) return kEntryLeftOut;
   std::string target = memory ? name : shownFolder + Joined(parts);
   EntryStream stream(uf, unzipName_, entry);
   if (!stream.open()) return kEntryFailed;
@@ -326,11 +334,18 @@ TSkinZip::EntryResult TSkinZip::extractCurrent(const TargetFolder* folder, const
   struct stat st{};
   Fd out;
   if (!memory) {
-    bool exists = ::fstatat(at.fd, leaf, &st, AT_SYMLINK_NOFOLLOW) == 0;
-    if (exists && !overwrite) return kEntryKept;
-    if (exists && !S_ISREG(st.st_mode)) return kEntryLeftOut;
     // Non-blocking, so a pipe put there meanwhile fails rather than waits.
-    out.fd = ::openat(at.fd, leaf, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    if (overwrite) {
+      if (::fstatat(at.fd, leaf, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode)) return kEntryLeftOut;
+      flags |= O_TRUNC;
+    } else {
+      // The open is the existence check, so nothing that appears meanwhile
+      // is truncated.
+      flags |= O_EXCL;
+    }
+    out.fd = ::openat(at.fd, leaf, flags, 0644);
+    if (out.fd < 0 && !overwrite && errno == EEXIST) return kEntryKept;
     if (out.fd < 0 || ::fstat(out.fd, &st) != 0 || !S_ISREG(st.st_mode)) return kEntryLeftOut;
   }
   std::vector<char> buffer(kBlockSize);

@@ -2,9 +2,10 @@
 // another. Names are written with "/" and flagged UTF-8 when not ASCII; read
 // by that flag, else as UTF-8 when valid and code page 949 otherwise.
 // Extraction never writes outside its folder: names that are absolute, carry
-// a drive or a ".." part ("/" and "\" both separate) are left out, every
-// folder on an entry's way is opened without following links, and only
-// regular files are written (an entry without type bits is one).
+// a drive or a ".." part ("/" and "\" both separate) or hold a NUL are left
+// out, every folder on an entry's way is opened without following links, and
+// only regular files are written (an entry without type bits is one). With
+// overwriting off an existing target is never opened for writing.
 #pragma once
 
 #include <cstdint>
@@ -66,7 +67,8 @@ public:
   // open for more. 0 on success, negative on failure.
   int addToZipFile(const std::string& path, const std::string& name);
 
-  // Reports every entry to listFile; true when all were listed.
+  // Reports every entry to listFile (a name that holds a NUL up to it); true
+  // when all were listed.
   bool listUnzFiles();
 
   // Closes the archive being written, so it can be read.

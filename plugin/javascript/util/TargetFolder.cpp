@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <string_view>
 
 #include "platform/Folders.h"
 
@@ -29,7 +31,15 @@ std::vector<std::string> TargetFolder::Parts(const std::string& name) {
   return parts;
 }
 
+bool TargetFolder::IsName(const std::string& part) {
+  constexpr std::string_view kNeverInAName("/\0", 2);
+  return !part.empty() && part != "." && part != ".." && part.find_first_of(kNeverInAName) == std::string::npos;
+}
+
 int TargetFolder::openFolder(const std::vector<std::string>& parts, std::size_t count) const {
+  // Whatever a check before missed, the walk never climbs or stays put.
+  if (count > parts.size() || !std::all_of(parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(count), IsName))
+    return -1;
   if (root_ < 0 && !folder_.empty() && ForceFolders(folder_))
     root_ = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (root_ < 0) return -1;

@@ -23,9 +23,15 @@ public:
   // The parts of a "/"-separated relative name; empty and "." parts drop out.
   static std::vector<std::string> Parts(const std::string& name);
 
+  // Whether part names one entry inside the folder it is opened in, exactly
+  // as a file system call reads it: not empty, ".", "..", nor holding "/" or
+  // a NUL.
+  static bool IsName(const std::string& part);
+
   // A descriptor of the folder made of the first count parts, created as
   // needed; -1 when a part is a link or anything but a folder, or cannot be
-  // made. The caller closes it.
+  // made, and before anything is made when one of them is no IsName. The
+  // caller closes it.
   int openFolder(const std::vector<std::string>& parts, std::size_t count) const;
 
 private:

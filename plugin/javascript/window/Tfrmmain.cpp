@@ -239,7 +239,7 @@ void Tfrmmain::closeEvent(QCloseEvent* event) {
       ErrorBox(QString::fromUtf8("스트립트가 실행중입니다.. 먼저 중지하여 주세요."));
       return;
     }
-    if (!AskYesNo(QString::fromUtf8("내용이 변경된 것이 있습니다. 그냥 종료 하시겠습니까?"))) return;
+    if (!AskYesNo(QString::fromUtf8("내용이 변경된 것이 있습니다. 그냥 종료 하시겠습니까?"), DefaultAnswer::Yes)) return;
     closeConfirmed_ = true;
     close();
   });
@@ -286,9 +286,8 @@ void Tfrmmain::AddLine(int type, const QString& text) {
   });
 }
 
-bool Tfrmmain::AskYesNo(const QString& text) {
-  return ShowMessageBox(this, QMessageBox::Question, windowTitle(), text, QMessageBox::Yes | QMessageBox::No) ==
-         QMessageBox::Yes;
+bool Tfrmmain::AskYesNo(const QString& text, DefaultAnswer defaultAnswer) {
+  return mirvanel::AskYesNo(this, windowTitle(), text, defaultAnswer);
 }
 
 void Tfrmmain::ErrorBox(const QString& text) { ShowMessageBox(this, QMessageBox::Critical, windowTitle(), text); }

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/MessageTarget.h"
+#include "platform/widgets/QuestionBox.h"
 #include "plugin/javascript/window/ZentravaContext.h"
 
 class QAction;
@@ -115,7 +116,7 @@ private:
   Tframeedit* AddTab();
   void LoadInto(Tframeedit* frame, const std::string& path);
   bool SaveTo(Tframeedit* frame, const std::string& path);
-  bool AskYesNo(const QString& text);
+  bool AskYesNo(const QString& text, DefaultAnswer defaultAnswer);
   void ErrorBox(const QString& text);
   void ShowBalloon(const QString& text);
   void EmptyTempFolder();

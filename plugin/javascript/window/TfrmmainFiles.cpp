@@ -1,5 +1,4 @@
 // Tabs, script files and the script list.
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -7,7 +6,6 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTreeWidget>
-#include <QUrl>
 
 #include <Qsci/qsciscintilla.h>
 
@@ -22,6 +20,7 @@
 #include "platform/FileIO.h"
 #include "platform/Folders.h"
 #include "platform/TextCodec.h"
+#include "platform/qt/DesktopHandler.h"
 #include "platform/qt/QtMessageTarget.h"
 #include "plugin/javascript/core/IncludeMap.h"
 #include "plugin/javascript/core/ScriptMessages.h"
@@ -113,7 +112,7 @@ void Tfrmmain::NewDocument() {
 void Tfrmmain::CloseTab() {
   Tframeedit* frame = CurrentFrame();
   if (!frame) return;
-  if (frame->IsModified() && !AskYesNo(QString::fromUtf8(kChangedQuestion))) return;
+  if (frame->IsModified() && !AskYesNo(QString::fromUtf8(kChangedQuestion), DefaultAnswer::Yes)) return;
   if (TabCount() <= 1) return;
   PageControl1_->removeTab(PageControl1_->indexOf(frame));
   if (frame == runFrame_) runFrame_ = nullptr;
@@ -149,7 +148,7 @@ bool Tfrmmain::OpenFile(const std::string& path) {
     }
   Tframeedit* frame = CurrentFrame();
   if (!frame) frame = AddTab();
-  if (frame->IsModified() && !AskYesNo(QString::fromUtf8(kChangedQuestion))) return false;
+  if (frame->IsModified() && !AskYesNo(QString::fromUtf8(kChangedQuestion), DefaultAnswer::Yes)) return false;
   LoadInto(frame, path);
   return true;
 }
@@ -176,7 +175,7 @@ void Tfrmmain::OpenSelected() {
 
 void Tfrmmain::DeleteSelected() {
   QList<QTreeWidgetItem*> items = ListView1_->selectedItems();
-  if (items.isEmpty() || !AskYesNo(QString::fromUtf8("정말 삭제 하시겠습니까?"))) return;
+  if (items.isEmpty() || !AskYesNo(QString::fromUtf8("정말 삭제 하시겠습니까?"), DefaultAnswer::Yes)) return;
   // An item stays when its file could not go (a shipped script in the
   // read-only program folder).
   for (QTreeWidgetItem* item : items) {
@@ -269,7 +268,7 @@ void Tfrmmain::ShowManual() {
     ErrorBox(QString::fromUtf8("%1 파일이 없습니다.").arg(Q(BaseName(path))));
     return;
   }
-  QDesktopServices::openUrl(QUrl::fromLocalFile(Q(path)));
+  DesktopHandler::Open(path);
 }
 
 void Tfrmmain::SetMemoryLimit() {

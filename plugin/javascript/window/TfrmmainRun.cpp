@@ -141,10 +141,7 @@ LResult Tfrmmain::HandleJobMessage(unsigned message, WParam wParam, LParam lPara
       ShowError(reinterpret_cast<const void*>(wParam));
       return 0;
     case kScriptConfirm:
-      return ShowMessageBox(this, QMessageBox::Question, windowTitle(), Text(wParam),
-                            QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes
-                 ? 6
-                 : 7;
+      return AskYesNo(Text(wParam), DefaultAnswer::Yes) ? 6 : 7;
     case kScriptSelect:
       return SelectDialog(reinterpret_cast<void*>(wParam));
     case kScriptOpenDialog:

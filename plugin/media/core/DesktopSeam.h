@@ -1,34 +1,22 @@
-// Where the plug-in hands addresses and programs to the desktop. Results use
-// the codes of ShellExecuteErrorText: above 32 = started.
+// Where the plug-in hands addresses and programs to the desktop.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace mirvanel::fennimo {
 
-inline constexpr int kDesktopStarted = 33;
-
 class DesktopSeam {
 public:
   virtual ~DesktopSeam() = default;
-  // An address or a file, by the desktop's default handler.
-  virtual int Open(const std::string& target) = 0;
-  // A program by its full path, with arguments.
-  virtual int StartProgram(const std::string& program, const std::vector<std::string>& arguments) = 0;
-};
-
-// xdg-open and a plain spawn, both detached: the desktop's handler may run
-// as long as it likes without holding a window.
-class XdgDesktop final : public DesktopSeam {
-public:
-  int Open(const std::string& target) override;
-  int StartProgram(const std::string& program, const std::vector<std::string>& arguments) override;
-
-  // xdg-open's exit status as a code, for a caller that learns it: 0
-  // started, 2 file not found, 3 and 4 no handler or the handler failed,
-  // anything else a general error.
-  static int OpenStatusCode(int exitStatus);
+  // An address or a file, by the desktop's default handler; never waits for
+  // it. failed, when given, is called later on the window thread with a code
+  // of ShellExecuteErrorText when the desktop could not open it, and never
+  // once this seam has gone.
+  virtual void Open(const std::string& target, std::function<void(int code)> failed = {}) = 0;
+  // A program by its path, with arguments; whether it runs is not learnt.
+  virtual void StartProgram(const std::string& program, const std::vector<std::string>& arguments) = 0;
 };
 
 }  // namespace mirvanel::fennimo

@@ -15,4 +15,15 @@ std::string ShellExecuteErrorText(int code) {
   return "기타에러(" + std::to_string(code) + ")";
 }
 
+int ShellExecuteCode(OpenFailure failure) {
+  switch (failure) {
+    case OpenFailure::kNone: return kDesktopStarted;
+    case OpenFailure::kNoFile: return 2;
+    case OpenFailure::kNoAccess: return 5;
+    case OpenFailure::kNoTool:
+    case OpenFailure::kNoHandler: break;
+  }
+  return 31;
+}
+
 }  // namespace mirvanel::fennimo

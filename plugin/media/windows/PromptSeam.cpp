@@ -44,9 +44,8 @@ QString QtPrompts::ChooseOpenFile(QWidget* owner, const QString& filter) {
   return QFileDialog::getOpenFileName(owner, QString(), QString(), filter, nullptr, QFileDialog::DontUseNativeDialog);
 }
 
-bool QtPrompts::Confirm(QWidget* owner, const QString& text) {
-  return ShowMessageBox(owner, QMessageBox::Question, QString::fromUtf8(kProgramTitle), text,
-                        QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+bool QtPrompts::Confirm(QWidget* owner, const QString& text, DefaultAnswer defaultAnswer) {
+  return AskYesNo(owner, QString::fromUtf8(kProgramTitle), text, defaultAnswer);
 }
 
 }  // namespace mirvanel::fennimo

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include "platform/widgets/QuestionBox.h"
+
 class QWidget;
 
 namespace mirvanel::fennimo {
@@ -21,7 +23,7 @@ public:
   // An existing file to read, or "".
   virtual QString ChooseOpenFile(QWidget* owner, const QString& filter) = 0;
   // A yes/no question; true = yes.
-  virtual bool Confirm(QWidget* owner, const QString& text) = 0;
+  virtual bool Confirm(QWidget* owner, const QString& text, DefaultAnswer defaultAnswer) = 0;
 };
 
 class QtPrompts final : public PromptSeam {
@@ -31,7 +33,7 @@ public:
   QString ChooseProgram(QWidget* owner, const QString& folder) override;
   QString ChooseSaveFile(QWidget* owner, const QString& folder, const QString& name, const QString& filter) override;
   QString ChooseOpenFile(QWidget* owner, const QString& filter) override;
-  bool Confirm(QWidget* owner, const QString& text) override;
+  bool Confirm(QWidget* owner, const QString& text, DefaultAnswer defaultAnswer) override;
 };
 
 }  // namespace mirvanel::fennimo

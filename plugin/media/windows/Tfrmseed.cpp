@@ -307,7 +307,8 @@ void Tfrmseed::N5Click() {
   QString path = file.dir().filePath(file.completeBaseName() + ".mirvanel");
   // The dialog asked about the name it showed; a changed name is asked about again.
   if (path != chosen && QFileInfo::exists(path) &&
-      !context_.prompts->Confirm(this, QString("\"%1\" 파일이 이미 있습니다. 바꾸시겠습니까?").arg(path)))
+      !context_.prompts->Confirm(this, QString("\"%1\" 파일이 이미 있습니다. 바꾸시겠습니까?").arg(path),
+                                 DefaultAnswer::No))
     return;
 
   std::vector<TseedRow*> rows = Rows(ListView1);

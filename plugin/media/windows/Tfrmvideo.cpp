@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -120,17 +121,38 @@ LResult Tfrmvideo::WndProc(unsigned message, WParam, LParam) {
       } else if (download_ && !download_->Terminated()) {
         context_.prompts->ShowError(this, kMovieFailedText);
       }
-      close();
+      // A box still up is answered first: it belongs to this window.
+      done_ = true;
+      if (boxesUp_ == 0) close();
       break;
   }
   return 0;
 }
 
+void Tfrmvideo::ShowOpenFailure(const QString& text) {
+  QPointer<Tfrmvideo> self(this);
+  ++boxesUp_;
+  context_.prompts->ShowError(this, text);
+  if (!self) return;
+  if (--boxesUp_ == 0 && done_) close();
+}
+
 void Tfrmvideo::Open() {
   const std::string& path = download_->TargetPath();
   if (context_.settings.movieType != 0) {
-    std::string error = ShellExecuteErrorText(context_.desktop->Open(path));
-    if (!error.empty()) context_.prompts->ShowError(this, QString::fromStdString(error));
+    // The answer comes once xdg-open is done, the window going on meanwhile.
+    // A short movie's window has closed by then: the box goes to the host's.
+    QPointer<Tfrmvideo> window(this);
+    QPointer<QWidget> host(context_.applicationWindow);
+    PromptSeam* prompts = context_.prompts;
+    context_.desktop->Open(path, [window, host, prompts](int code) {
+      const QString error = QString::fromStdString(ShellExecuteErrorText(code));
+      if (error.isEmpty()) return;
+      if (window && !window->IsClosed())
+        window->ShowOpenFailure(error);
+      else
+        prompts->ShowError(host, error);
+    });
   } else {
     // One argument, whatever the name holds; the program's own failure is not reported.
     context_.desktop->StartProgram(context_.settings.movieExecute, {path});

@@ -34,6 +34,8 @@ public:
   // Closed windows wait only for their deletion; the plug-in's slot is free.
   bool IsClosed() const { return closed_; }
   Tdownload* Download() const { return download_.get(); }
+  // The download has ended; the window closes once no box of its own is up.
+  bool Done() const { return done_; }
 
   QLabel* Label1;
   QLabel* Label2;
@@ -46,6 +48,8 @@ protected:
 private:
   LResult WndProc(unsigned message, WParam wParam, LParam lParam);
   void Open();
+  // The download goes on meanwhile.
+  void ShowOpenFailure(const QString& text);
   void Progress();
   void BitBtn1Click();
   void StopDownload();
@@ -54,6 +58,8 @@ private:
   std::shared_ptr<QtMessageTarget> target_;
   std::unique_ptr<Tdownload> download_;
   bool closed_ = false;
+  bool done_ = false;
+  int boxesUp_ = 0;
 };
 
 }  // namespace mirvanel::fennimo

@@ -15,6 +15,7 @@
 #include "plugin/media/windows/GuardedCall.h"
 #include "plugin/media/windows/Tfrmmain.h"
 #include "plugin/media/windows/Tfrmoption.h"
+#include "plugin/media/windows/XdgDesktop.h"
 
 namespace mirvanel::fennimo {
 
