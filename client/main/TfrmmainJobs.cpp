@@ -108,7 +108,7 @@ void Tfrmmain::CloseJobDialog() {
   savedFocus_ = list;
   // The window manager usually hands the keys back by itself; this asks it,
   // for one that hands them elsewhere.
-  if (userHere && !isActiveWindow() && isVisible() && !isMinimized()) activateWindow();
+  if (userHere && QGuiApplication::focusWindow() != windowHandle() && isVisible() && !isMinimized()) activateWindow();
 }
 
 void Tfrmmain::Timer1Timer() {

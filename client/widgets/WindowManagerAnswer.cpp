@@ -1,7 +1,6 @@
 #include "client/widgets/WindowManagerAnswer.h"
 
 #include <QEvent>
-#include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
 
@@ -16,15 +15,14 @@ WindowManagerAnswer::WindowManagerAnswer(QWidget* window, int boundMs) : QObject
     if (then) then();
   });
   window->installEventFilter(this);
-  connect(qApp, &QGuiApplication::applicationStateChanged, this, [this] { Check(); });
 }
 
 bool WindowManagerAnswer::Answered() const {
   if (!window_ || !window_->isVisible()) return true;
+  // Mapped by the manager, which gives it the keys, if at all, as it maps
+  // it. Qt's own focus is no sign: it follows a modal dialog at once.
   const QWindow* handle = window_->windowHandle();
-  if (!handle || !handle->isExposed()) return false;
-  // A user in another program is not given this window's keys.
-  return window_->isActiveWindow() || QGuiApplication::applicationState() != Qt::ApplicationActive;
+  return handle && handle->isExposed();
 }
 
 void WindowManagerAnswer::WhenAnswered(std::function<void()> then) {
@@ -43,10 +41,8 @@ void WindowManagerAnswer::Cancel() {
 bool WindowManagerAnswer::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::Expose:
-    case QEvent::WindowActivate:
     case QEvent::Hide:
-      // After the event has been handled: exposure and activation are
-      // recorded by then.
+      // After the event has been handled: the exposure is recorded by then.
       if (then_) QMetaObject::invokeMethod(this, [this] { Check(); }, Qt::QueuedConnection);
       break;
     default:

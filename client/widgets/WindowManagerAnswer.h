@@ -1,8 +1,9 @@
 // Waits for the window manager's answer to a window being shown: the window
-// on the screen and given the keys, or, for a user gone to another program,
-// only on the screen. Taken away before that answer, a window can leave the
-// keys with nothing. A manager that never answers is waited for at most a
-// bound.
+// mapped on the screen, and given the keys if the manager gives them. Taken
+// away before that answer, a modal dialog leaves the program counting a
+// window focused that the manager never focused, while the keys go to
+// another: the window takes none. A manager that never answers is waited
+// for at most a bound.
 #pragma once
 
 #include <functional>

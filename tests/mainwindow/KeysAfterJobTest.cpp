@@ -6,10 +6,13 @@
 // the user works in another program leaves that program the keys and the top
 // of the screen. Run by x_window_test.sh, which starts the server; elsewhere
 // it is skipped.
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QMap>
 #include <QMessageBox>
 #include <QPixmap>
@@ -22,14 +25,15 @@
 
 #include "client/dialogs/Tfrmexist.h"
 #include "client/dialogs/Tfrmtrans.h"
+#include "client/login/Tfrmlogin.h"
 #include "client/main/Tfrmmain.h"
 #include "client/transfer/Tframetrans.h"
 #include "client/widgets/Tadvlistview2.h"
 #include "engine/TSimpleConfig.h"
+#include "tests/mainwindow/FocusEventsSeen.h"
 #include "tests/mainwindow/UserSteps.h"
 #include "tests/mainwindow/XUser.h"
 #include "tests/support/EventCounter.h"
-#include "tests/support/WindowLogin.h"
 #include "tests/support/WindowTestHome.h"
 #include "tools/testblog/TestBlog.h"
 
@@ -43,6 +47,35 @@ namespace {
 
 const QRgb kHolderColour = qRgb(255, 0, 255);
 
+x::FocusEventsSeen* focusSeen = nullptr;
+
+// The window manager has given w the keys and the program has taken note:
+// the server sends keys to it, and the program has handled that focus event.
+bool HoldsTheKeys(const QWidget* w) {
+  return w && w->isVisible() && focusSeen->Holds(w) && QGuiApplication::focusWindow() == w->windowHandle() &&
+         x::FocusedWindow() == w->winId();
+}
+
+// Logs in through the login dialog, filled in as a user fills it once the
+// dialog holds the keys; returns when it has closed. Taken away before the
+// window manager has placed it, a dialog leaves the program's focus behind.
+void LogIn(Tfrmmain& window, const std::string& apiUrl) {
+  bool filled = false;
+  QTimer user;
+  QObject::connect(&user, &QTimer::timeout, &window, [&] {
+    auto* login = window.findChild<mirvanel::Tfrmlogin*>();
+    if (filled || !HoldsTheKeys(login)) return;
+    filled = true;
+    login->findChild<QComboBox*>("ComboBox2")->setEditText(QString::fromStdString(apiUrl));
+    login->findChild<QLineEdit*>("Edit3")->setText("127.0.0.1/login");
+    login->findChild<QLineEdit*>("Edit1")->setText("user");
+    login->findChild<QLineEdit*>("Edit2")->setText("password");
+    login->findChild<QPushButton*>("BitBtn1")->click();
+  });
+  user.start(20);
+  window.findChild<QAction*>("TBItem3")->trigger();
+}
+
 // The window logged in to the blog, one stored file in its list, selected,
 // the window holding the keys.
 void ShowOneStoredFile(Tfrmmain& window, TestBlog& blog, const QTemporaryDir& files) {
@@ -54,34 +87,27 @@ void ShowOneStoredFile(Tfrmmain& window, TestBlog& blog, const QTemporaryDir& fi
   }
   window.show();
   QVERIFY2(QTest::qWaitForWindowActive(&window), qPrintable(x::State()));
-  mirvanel::test::LogInThroughDialog(window, blog.Url("/"));
+  LogIn(window, blog.Url("/"));
   QTRY_VERIFY_WITH_TIMEOUT(!window.FolderCallRunning() && window.FolderTree()->topLevelItemCount() > 0, 10000);
   window.FolderTree()->setCurrentItem(window.FolderTree()->topLevelItem(0));
   window.UploadLocalSelection({QFile::encodeName(path)});
   QTRY_COMPARE_WITH_TIMEOUT(window.FileCount(), 1, 20000);
   window.SelectRow(0);
   window.FileList()->CurrentView()->setFocus();
-  QTRY_VERIFY2_WITH_TIMEOUT(QApplication::activeWindow() == &window && x::FocusedWindow() == window.winId(),
-                            qPrintable(x::State()), 5000);
+  QTRY_VERIFY2_WITH_TIMEOUT(HoldsTheKeys(&window), qPrintable(x::State()), 5000);
 }
 
 Tfrmtrans* Progress(const Tfrmmain& window) { return window.findChild<Tfrmtrans*>(); }
 
 // The delete question, once the window manager has given it the keys.
-bool QuestionShown() {
-  auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-  return box && box->isActiveWindow();
-}
-void AnswerYes() {
-  x::Press("shift+Tab");  // from "아니오", the default, to "예"
-  x::Press("Return");
-}
+bool QuestionShown() { return HoldsTheKeys(qobject_cast<QMessageBox*>(QApplication::activeModalWidget())); }
+void AnswerYes() { x::Press("y"); }
 
 // The job over, its dialog gone, and the keys in the window's file list as
 // both the X server and the program see it.
 bool ListHoldsTheKeys(const Tfrmmain& window) {
-  if (window.SingleJob() || Progress(window)->isVisible() || !window.isActiveWindow()) return false;
-  return QApplication::focusWidget() == window.FileList()->CurrentView() && x::FocusedWindow() == window.winId();
+  if (window.SingleJob() || Progress(window)->isVisible() || !HoldsTheKeys(&window)) return false;
+  return QApplication::focusWidget() == window.FileList()->CurrentView();
 }
 
 // Runs f as the watched widget is shown, before the window manager answers.
@@ -117,7 +143,7 @@ void RunSteps(UserSteps& steps, TestBlog& blog, const std::function<void()>& sta
     return x::State() + QStringLiteral(", active here: %1").arg(active ? active->objectName() : QStringLiteral("none"));
   });
   steps.IfFailed([&blog] {
-    blog.ReleaseHeld();
+    blog.ReleaseHold();
     if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
   });
   steps.Start();
@@ -203,6 +229,7 @@ void KeysStayWithTheOtherProgram(UserSteps& steps, Tfrmmain& window, OtherProgra
              [&other] { return other.said.contains("text elsewhere\n"); },
              [&keys] {
                QCOMPARE(keys.count, 0);
+               QVERIFY(!QGuiApplication::focusWindow());
                QVERIFY(!QApplication::activeWindow());
              });
 }
@@ -214,6 +241,7 @@ class KeysAfterJobTest : public QObject {
 private slots:
   void initTestCase() {
     if (QGuiApplication::platformName() != "xcb") QSKIP("needs a real X server (x_window_test.sh starts one)");
+    focusSeen = new x::FocusEventsSeen;
     mirvanel::test::UseOwnWindowTestHome();
   }
 
@@ -234,15 +262,15 @@ private slots:
     if (QTest::currentTestFailed()) return;
     Tfrmtrans* progress = Progress(window);
 
-    if (road == "held" || road == "shown") blog.HoldNext();
+    if (road == "held" || road == "shown") blog.HoldNextAfter(0);
     if (road == "fails") blog.FaultNext(404, "없는 글입니다");
     // Let go the moment the dialog is shown, before the window manager has
     // placed it (or as soon as the delete is held, should it come later).
     bool letGo = false;
     const auto letGoOnceShown = [&] {
-      if (road == "shown" && !letGo && progress->isVisible() && blog.WaitHeld(1, 0)) {
+      if (road == "shown" && !letGo && progress->isVisible() && blog.HeldNow() == 1) {
         letGo = true;
-        blog.ReleaseHeld();
+        blog.ReleaseHold();
       }
       return letGo;
     };
@@ -252,12 +280,12 @@ private slots:
     steps.Then("the question box", QuestionShown, AnswerYes);
     if (road == "held")
       steps.Then("the delete held, its dialog holding the keys",
-                 [&] { return blog.WaitHeld(1, 0) && progress->isActiveWindow(); }, [&] { blog.ReleaseHeld(); });
+                 [&] { return blog.HeldNow() == 1 && HoldsTheKeys(progress); }, [&] { blog.ReleaseHold(); });
     if (road == "shown") steps.Then("the held delete let go", letGoOnceShown);
     if (road == "fails")
       steps.Then("the error shown, 닫기 with the keys",
                  [&] {
-                   return !window.SingleJob() && progress->isActiveWindow() && progress->Button1()->hasFocus() &&
+                   return !window.SingleJob() && HoldsTheKeys(progress) && progress->Button1()->hasFocus() &&
                           progress->Button1()->text() == QStringLiteral("닫기");
                  },
                  [] { x::Press("Return"); });
@@ -286,9 +314,9 @@ private slots:
     if (QTest::currentTestFailed()) return;
     // Back to the window, as the user starts the delete there.
     QVERIFY(x::Activate(window.winId()));
-    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == &window && x::FocusedWindow() == window.winId(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(HoldsTheKeys(&window), 5000);
 
-    blog.HoldNext();
+    blog.HoldNextAfter(0);
     if (fails) blog.FaultNext(404, "없는 글입니다");
     mirvanel::test::EventCounter keys(qApp, QEvent::KeyPress);
     UserSteps steps;
@@ -297,7 +325,7 @@ private slots:
     // shown and all asked for it done.
     ThenOnceTheWindowManagerCaughtUp(
         steps, window, "the delete held, its dialog holding the keys",
-        [&] { return blog.WaitHeld(1, 0) && progress->isActiveWindow(); },
+        [&] { return blog.HeldNow() == 1 && HoldsTheKeys(progress); },
         [&] { QVERIFY(x::Activate(other.window)); });
     steps.Then("the other program holds the keys, as this program sees it too",
                [&] {
@@ -306,7 +334,7 @@ private slots:
                },
                [&] {
                  keys.count = 0;
-                 blog.ReleaseHeld();
+                 blog.ReleaseHold();
                });
     KeysStayWithTheOtherProgram(steps, window, other, keys, QStringLiteral("job-ends-elsewhere-%1").arg(fails), [&] {
       return !window.SingleJob() &&
@@ -317,7 +345,7 @@ private slots:
                [&] { QVERIFY(x::Activate(fails ? progress->winId() : window.winId())); });
     if (fails)
       steps.Then("back in the dialog, 닫기 with the keys",
-                 [&] { return progress->isActiveWindow() && progress->Button1()->hasFocus(); },
+                 [&] { return HoldsTheKeys(progress) && progress->Button1()->hasFocus(); },
                  [] { x::Press("Return"); });
     CtrlFOpensTheSearchBox(steps, window);
     RunSteps(steps, blog, [] { QVERIFY(x::Press("Delete")); });
@@ -355,9 +383,9 @@ private slots:
 
     // The download asks the blog for the file's parts first: held there
     // while the user turns to the other program.
-    blog.HoldNext();
+    blog.HoldNextAfter(0);
     window.DownloadToFolder(QFile::encodeName(target.path()));
-    QTRY_VERIFY_WITH_TIMEOUT(blog.WaitHeld(1, 0), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(blog.HeldNow() == 1, 10000);
     QVERIFY(x::Activate(other.window));
     QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::applicationState() != Qt::ApplicationActive, 5000);
 
@@ -379,14 +407,14 @@ private slots:
         window.CloseWithoutQuestions();  // as the termination signal does
     });
     if (then == "back") {
-      steps.Then("the question with the keys", [&] { return question() && question()->isActiveWindow(); },
+      steps.Then("the question with the keys", [&] { return HoldsTheKeys(question()); },
                  [] { x::Press("Escape"); });  // skip the file
       steps.Then("the download over", [&] { return !question() && transfers->CountRunning("download") == 0; });
     } else {
       // Never while the download waits for its answer: closing joins it.
       steps.Then("the window closed, unasked", [&] { return !window.isVisible() && !question(); });
     }
-    RunSteps(steps, blog, [&] { blog.ReleaseHeld(); });
+    RunSteps(steps, blog, [&] { blog.ReleaseHold(); });
     QFile there(target.filePath("지울 파일.bin"));
     QVERIFY(there.open(QIODevice::ReadOnly));
     QCOMPARE(there.readAll(), QByteArray("older"));
