@@ -23,6 +23,7 @@
 #include "client/main/Tfrmmain.h"
 #include "client/widgets/Tadvlistview2.h"
 #include "engine/TSimpleConfig.h"
+#include "tests/mainwindow/XUser.h"
 #include "tests/support/WindowLogin.h"
 #include "tests/support/WindowTestHome.h"
 #include "tools/testblog/TestBlog.h"
@@ -34,7 +35,7 @@ using mirvanel::testblog::TestBlog;
 
 namespace {
 
-bool Press(const char* keys) { return QProcess::execute("xdotool", {"key", "--clearmodifiers", keys}) == 0; }
+using mirvanel::test::x::Press;
 
 // The box as the screen shows it, kept for a reader; false when the screen
 // shows no box there (one colour only).
@@ -51,7 +52,8 @@ bool BoxOnScreen(QMessageBox* box, const QString& name) {
 }
 
 // Answers the next question box with keys once the window manager has given
-// it the focus, as a user sees it; notes its text.
+// it the focus (Qt counts a modal box active before that), as a user sees
+// it; notes its text.
 struct Answer {
   QString text;
   bool onScreen = false;
@@ -61,7 +63,7 @@ struct Answer {
   Answer(const char* keys, const QString& picture) {
     QObject::connect(&timer, &QTimer::timeout, [this, keys, picture] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!box || !box->isActiveWindow()) return;
+      if (!box || !box->isActiveWindow() || mirvanel::test::x::FocusedWindow() != box->winId()) return;
       timer.stop();
       text = box->text();
       onScreen = BoxOnScreen(box, picture);
