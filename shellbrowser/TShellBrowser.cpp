@@ -441,11 +441,10 @@ bool TShellBrowser::runVerb(const QString& verb, const std::vector<std::string>&
   }
   if (verb == "default" || verb == "open") {
     // Handed over now; what the desktop could not open is told once it knows.
-    for (const auto& p : paths) {
-      connect(DesktopHandler::Open(p), &DesktopHandler::ended, this, [this, p](OpenFailure failure) {
-        if (failure != OpenFailure::kNone) fail("열 수 없습니다:\n" + Text(p) + ": " + OpenFailureText(failure));
+    for (const auto& p : paths)
+      DesktopHandler::Open(p, this, [this, p](OpenFailure failure) {
+        fail("열 수 없습니다:\n" + Text(p) + ": " + OpenFailureText(failure));
       });
-    }
     return !paths.empty();
   }
   if (verb == "delete") {

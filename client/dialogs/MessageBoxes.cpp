@@ -14,6 +14,9 @@ MessageBoxes::Responder& CurrentResponder() {
   return responder;
 }
 
+// An empty caption is the program's title.
+QString Caption(const QString& caption) { return caption.isEmpty() ? QString::fromUtf8(kProgramTitle) : caption; }
+
 }  // namespace
 
 void MessageBoxes::SetResponder(Responder responder) { CurrentResponder() = std::move(responder); }
@@ -29,7 +32,7 @@ void MessageBoxes::Warning(QWidget* parent, const QString& text) { Show(parent, 
 bool MessageBoxes::Question(QWidget* parent, const QString& text, DefaultAnswer defaultAnswer,
                             const QString& caption) {
   if (const auto& responder = CurrentResponder()) return responder(Kind::Question, text);
-  return AskYesNo(parent, caption.isEmpty() ? QString::fromUtf8(kProgramTitle) : caption, text, defaultAnswer);
+  return AskYesNo(parent, Caption(caption), text, defaultAnswer);
 }
 
 void MessageBoxes::Show(QWidget* parent, Kind kind, const QString& text, const QString& caption) {
@@ -39,8 +42,7 @@ void MessageBoxes::Show(QWidget* parent, Kind kind, const QString& text, const Q
   }
   static constexpr QMessageBox::Icon kIcons[] = {QMessageBox::Critical, QMessageBox::Information,
                                                  QMessageBox::Question, QMessageBox::Warning};
-  QMessageBox box(kIcons[static_cast<int>(kind)], caption.isEmpty() ? QString::fromUtf8(kProgramTitle) : caption,
-                  text, QMessageBox::NoButton, parent);
+  QMessageBox box(kIcons[static_cast<int>(kind)], Caption(caption), text, QMessageBox::NoButton, parent);
   box.addButton(QString::fromUtf8("확인"), QMessageBox::AcceptRole);
   KeepTitleWhole(&box);
   box.exec();

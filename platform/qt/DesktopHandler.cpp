@@ -13,6 +13,15 @@ DesktopHandler* DesktopHandler::Open(const std::string& target) {
   return handler;
 }
 
+void DesktopHandler::Open(const std::string& target, const QObject* receiver,
+                          std::function<void(OpenFailure)> failed) {
+  DesktopHandler* handler = Open(target);
+  if (!receiver || !failed) return;
+  connect(handler, &DesktopHandler::ended, receiver, [failed = std::move(failed)](OpenFailure failure) {
+    if (failure != OpenFailure::kNone) failed(failure);
+  });
+}
+
 DesktopHandler::DesktopHandler(ChildProcess child) : QObject(QCoreApplication::instance()), child_(std::move(child)) {
   if (!child_.started()) return;
   notifier_ = std::make_unique<QSocketNotifier>(child_.endHandle(), QSocketNotifier::Read);

@@ -7,6 +7,7 @@
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -26,6 +27,9 @@ public:
   // start), and the object then deletes itself. Until then it belongs to the
   // application, so a receiver may go first: xdg-open is reaped all the same.
   static DesktopHandler* Open(const std::string& target);
+  // As Open; failed runs when xdg-open says it could not open target, unless
+  // receiver has gone by then.
+  static void Open(const std::string& target, const QObject* receiver, std::function<void(OpenFailure)> failed);
   ~DesktopHandler() override;
 
 signals:

@@ -7,11 +7,12 @@
 namespace mirvanel::fennimo {
 
 void XdgDesktop::Open(const std::string& target, std::function<void(int code)> failed) {
-  DesktopHandler* handler = DesktopHandler::Open(target);
-  if (!failed) return;
-  QObject::connect(handler, &DesktopHandler::ended, &reports_, [failed = std::move(failed)](OpenFailure failure) {
-    if (failure != OpenFailure::kNone) failed(ShellExecuteCode(failure));
-  });
+  if (!failed) {
+    DesktopHandler::Open(target);
+    return;
+  }
+  DesktopHandler::Open(target, &reports_,
+                       [failed = std::move(failed)](OpenFailure failure) { failed(ShellExecuteCode(failure)); });
 }
 
 void XdgDesktop::StartProgram(const std::string& program, const std::vector<std::string>& arguments) {
