@@ -9,7 +9,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
@@ -18,7 +17,6 @@
 #include <QPixmap>
 #include <QProcess>
 #include <QPushButton>
-#include <QScreen>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
@@ -34,6 +32,7 @@
 #include "tests/mainwindow/UserSteps.h"
 #include "tests/mainwindow/XUser.h"
 #include "tests/support/EventCounter.h"
+#include "tests/support/WidgetArtifacts.h"
 #include "tests/support/WindowTestHome.h"
 #include "tools/testblog/TestBlog.h"
 
@@ -186,10 +185,7 @@ double OtherProgramShown(const OtherProgram& other, const QString& pictureName) 
   const QString geometry = x::Output("xdotool", {"getwindowgeometry", "--shell", QString::number(other.window)});
   QMap<QString, int> g;
   for (const QString& line : geometry.split('\n')) g[line.section('=', 0, 0)] = line.section('=', 1).toInt();
-  const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-  const QString dir = QStringLiteral(MIRVANEL_TEST_ARTIFACTS);
-  QDir().mkpath(dir);
-  screen.save(dir + "/" + pictureName + ".png");
+  const QImage screen = mirvanel::test::GrabScreen({}, pictureName);
   // Its middle, well clear of the edit field and the frame.
   const QRect area =
       QRect(g["X"] + g["WIDTH"] / 4, g["Y"] + g["HEIGHT"] / 3, g["WIDTH"] / 2, g["HEIGHT"] / 3) & screen.rect();

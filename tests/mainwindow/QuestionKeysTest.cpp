@@ -5,14 +5,12 @@
 // by x_window_test.sh, which starts the server; elsewhere it is skipped.
 #include <QAction>
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProcess>
-#include <QScreen>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
@@ -24,6 +22,7 @@
 #include "client/widgets/Tadvlistview2.h"
 #include "engine/TSimpleConfig.h"
 #include "tests/mainwindow/XUser.h"
+#include "tests/support/WidgetArtifacts.h"
 #include "tests/support/WindowLogin.h"
 #include "tests/support/WindowTestHome.h"
 #include "tools/testblog/TestBlog.h"
@@ -40,11 +39,7 @@ using mirvanel::test::x::Press;
 // The box as the screen shows it, kept for a reader; false when the screen
 // shows no box there (one colour only).
 bool BoxOnScreen(QMessageBox* box, const QString& name) {
-  const QRect area = box->frameGeometry();
-  const QImage seen =
-      QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
-  QDir().mkpath(MIRVANEL_TEST_ARTIFACTS);
-  seen.save(QString(MIRVANEL_TEST_ARTIFACTS) + "/" + name + ".png");
+  const QImage seen = mirvanel::test::GrabScreen(box->frameGeometry(), name);
   for (int y = 0; y < seen.height(); ++y)
     for (int x = 0; x < seen.width(); ++x)
       if (seen.pixel(x, y) != seen.pixel(0, 0)) return true;

@@ -19,6 +19,17 @@ QString SaveWidgetPicture(QWidget* widget, const QString& name) {
   return path;
 }
 
+QImage GrabScreen(const QRect& area, const QString& name) {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return {};
+  const QImage picture = area.isEmpty() ? screen->grabWindow(0).toImage()
+                                        : screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+  const QString dir = QStringLiteral(MIRVANEL_TEST_ARTIFACTS_DIR);
+  QDir().mkpath(dir);
+  picture.save(dir + "/" + name + ".png", "PNG");
+  return picture;
+}
+
 void SaveScreenPicture(const QList<QWidget*>& windows, const QString& name, bool guide) {
   // A window just shown is drawn once the server has exposed it.
   QElapsedTimer waited;
@@ -36,12 +47,8 @@ void SaveScreenPicture(const QList<QWidget*>& windows, const QString& name, bool
   QRect area;
   for (QWidget* w : windows)
     if (w && w->isVisible()) area |= w->frameGeometry();
-  QScreen* screen = QGuiApplication::primaryScreen();
-  if (area.isEmpty() || !screen) return;
-  const QImage picture = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
-  const QString dir = QStringLiteral(MIRVANEL_TEST_ARTIFACTS_DIR);
-  QDir().mkpath(dir);
-  picture.save(dir + "/" + name + ".png", "PNG");
+  if (area.isEmpty()) return;
+  const QImage picture = GrabScreen(area, name);
   const QString folder = QString::fromLocal8Bit(qgetenv("MIRVANEL_SCREENSHOTS"));
   if (!guide || folder.isEmpty()) return;
   QDir().mkpath(folder);
