@@ -6,12 +6,9 @@
 // the user works in another program leaves that program the keys and the top
 // of the screen. Run by x_window_test.sh, which starts the server; elsewhere
 // it is skipped.
-#include <QAction>
 #include <QApplication>
-#include <QComboBox>
 #include <QFile>
 #include <QImage>
-#include <QLineEdit>
 #include <QMap>
 #include <QMessageBox>
 #include <QPixmap>
@@ -23,7 +20,6 @@
 
 #include "client/dialogs/Tfrmexist.h"
 #include "client/dialogs/Tfrmtrans.h"
-#include "client/login/Tfrmlogin.h"
 #include "client/main/Tfrmmain.h"
 #include "client/transfer/Tframetrans.h"
 #include "client/widgets/Tadvlistview2.h"
@@ -33,6 +29,7 @@
 #include "tests/mainwindow/XUser.h"
 #include "tests/support/EventCounter.h"
 #include "tests/support/WidgetArtifacts.h"
+#include "tests/support/WindowLogin.h"
 #include "tests/support/WindowTestHome.h"
 #include "tools/testblog/TestBlog.h"
 
@@ -55,24 +52,11 @@ bool HoldsTheKeys(const QWidget* w) {
          x::FocusedWindow() == w->winId();
 }
 
-// Logs in through the login dialog, filled in as a user fills it once the
-// dialog holds the keys; returns when it has closed. Taken away before the
-// window manager has placed it, a dialog leaves the program's focus behind.
+// Logs in through the login dialog, filled in once it holds the keys: taken
+// away before the window manager has placed it, a dialog leaves the
+// program's focus behind.
 void LogIn(Tfrmmain& window, const std::string& apiUrl) {
-  bool filled = false;
-  QTimer user;
-  QObject::connect(&user, &QTimer::timeout, &window, [&] {
-    auto* login = window.findChild<mirvanel::Tfrmlogin*>();
-    if (filled || !HoldsTheKeys(login)) return;
-    filled = true;
-    login->findChild<QComboBox*>("ComboBox2")->setEditText(QString::fromStdString(apiUrl));
-    login->findChild<QLineEdit*>("Edit3")->setText("127.0.0.1/login");
-    login->findChild<QLineEdit*>("Edit1")->setText("user");
-    login->findChild<QLineEdit*>("Edit2")->setText("password");
-    login->findChild<QPushButton*>("BitBtn1")->click();
-  });
-  user.start(20);
-  window.findChild<QAction*>("TBItem3")->trigger();
+  mirvanel::test::LogInThroughDialog(window, apiUrl, "user", "password", HoldsTheKeys);
 }
 
 // The window logged in to the blog, one stored file in its list, selected,

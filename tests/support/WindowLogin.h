@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <functional>
 #include <string>
 
 #include "client/login/Tfrmlogin.h"
@@ -15,18 +16,24 @@
 
 namespace mirvanel::test {
 
-// Returns once the dialog has closed.
+// Returns once the dialog has closed. The dialog is filled in once it is
+// shown and ready (when given) says a user could type into it.
 inline void LogInThroughDialog(Tfrmmain& window, const std::string& apiUrl, const QString& user = "user",
-                               const QString& password = "password") {
-  QTimer::singleShot(0, &window, [&window, apiUrl, user, password] {
+                               const QString& password = "password",
+                               const std::function<bool(const QWidget*)>& ready = {}) {
+  bool filled = false;
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, &window, [&] {
     auto* login = window.findChild<Tfrmlogin*>();
-    if (!login) return;
+    if (filled || !login || !login->isVisible() || (ready && !ready(login))) return;
+    filled = true;
     login->findChild<QComboBox*>("ComboBox2")->setEditText(QString::fromStdString(apiUrl));
     login->findChild<QLineEdit*>("Edit3")->setText("127.0.0.1/login");
     login->findChild<QLineEdit*>("Edit1")->setText(user);
     login->findChild<QLineEdit*>("Edit2")->setText(password);
     login->findChild<QPushButton*>("BitBtn1")->click();
   });
+  look.start(20);
   window.findChild<QAction*>("TBItem3")->trigger();
 }
 
