@@ -2,7 +2,11 @@
 // files, and where expansion refuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "platform/TextCodec.h"
 #include "plugin/javascript/core/IncludeMap.h"
@@ -116,6 +120,58 @@ TEST_F(IncludeFiles, EmptyAndRepeatedIncludesKeepLinesRight) {
   ASSERT_TRUE(loc);
   EXPECT_EQ(loc->record->file, path("main.js"));
   EXPECT_EQ(loc->localLine, 3);
+}
+
+// Every line of the fixtures that is not an include reads "name:N", its own
+// file and 1-based line, so each line of the joined text says where it must
+// be placed.
+TEST_F(IncludeFiles, EveryJoinedLineIsPlacedInItsOwnFile) {
+  const auto inc = [](const std::string& name) { return "/*include \"" + name + "\"*/"; };
+  const std::map<std::string, std::vector<std::string>> shared = {
+      {"empty.js", {}},
+      {"a.js", {"a.js:1", "a.js:2"}},
+      {"w.js", {"w.js:1", inc("empty.js")}},                   // ends with an empty include
+      {"e2.js", {inc("empty.js"), inc("empty.js")}},            // nothing but empty includes
+      {"n2.js", {inc("empty.js"), "n2.js:2", inc("e2.js"), "n2.js:4", inc("w.js")}},
+      {"n1.js", {inc("w.js"), inc("n2.js"), "n1.js:3", inc("empty.js"), "n1.js:5"}},
+  };
+  struct Layout {
+    const char* name;
+    std::vector<std::string> main;
+  } layouts[] = {
+      {"after a sibling that ends with an empty include", {inc("w.js"), inc("a.js")}},
+      {"after a sibling of nothing but empty includes", {inc("e2.js"), inc("a.js"), "main.js:3"}},
+      {"empty includes around the lines of the top level",
+       {inc("empty.js"), "main.js:2", inc("empty.js"), inc("a.js"), inc("empty.js"), "main.js:6"}},
+      {"nested levels", {"main.js:1", inc("n1.js"), "main.js:3", inc("w.js"), inc("n2.js"), "main.js:6"}},
+      {"a file included twice in a row", {inc("w.js"), inc("w.js"), inc("a.js"), "main.js:4"}},
+  };
+  for (const auto& [name, lines] : shared) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    write(name, text);
+  }
+  for (const Layout& layout : layouts) {
+    SCOPED_TRACE(layout.name);
+    std::string main;
+    for (const std::string& line : layout.main) main += line + "\r\n";
+    ASSERT_TRUE(map.expand(main, path("main.js"), posted.fn()));
+    const std::string& joined = map.expandedText();
+    int index = 0;
+    for (std::size_t from = 0; from < joined.size(); ++index) {
+      const std::size_t end = std::min(joined.find("\r\n", from), joined.size());
+      const std::string line = joined.substr(from, end - from);
+      from = end + 2;
+      const std::string file = line.substr(0, line.find(':'));
+      const int local = std::stoi(line.substr(line.find(':') + 1)) - 1;
+      const auto loc = map.locate(index);
+      ASSERT_TRUE(loc) << "line " << index << " " << line;
+      EXPECT_EQ(loc->record->file, path(file)) << "line " << index << " " << line;
+      EXPECT_EQ(loc->localLine, local) << "line " << index << " " << line;
+    }
+    EXPECT_GT(index, 0);
+    EXPECT_FALSE(map.locate(index));
+  }
 }
 
 TEST_F(IncludeFiles, RefusesWhatCannotBeIncluded) {

@@ -229,18 +229,19 @@ bool IncludeMap::expandLines(const std::vector<std::string>& lines, int depth, c
 }
 
 std::optional<IncludeMap::Location> IncludeMap::locate(int line) const {
-  const IncludeRecord* found = nullptr;
-  for (const auto& r : records_)
-    if (r.first <= line && r.last >= line) {
-      found = &r;
-      break;
-    }
-  if (!found) return std::nullopt;
+  // Records come innermost first: the first that holds the line is its file.
+  std::size_t at = 0;
+  while (at < records_.size() && !(records_[at].first <= line && records_[at].last >= line)) ++at;
+  if (at == records_.size()) return std::nullopt;
+  const IncludeRecord* found = &records_[at];
+  // The file's own includes are the records right before it one level down;
+  // an earlier sibling ends the run. Its empty includes start where this file
+  // starts, so a range test alone would count them too.
   int before = 0;
-  for (const auto& r : records_)
-    if (&r != found && r.depth == found->depth + 1 && r.first >= found->first && r.last <= found->last &&
-        r.first <= line)
-      before += r.last - r.first;
+  for (std::size_t i = at; i-- > 0 && records_[i].depth > found->depth;) {
+    const IncludeRecord& r = records_[i];
+    if (r.depth == found->depth + 1 && r.first <= line) before += r.last - r.first;
+  }
   Location loc;
   loc.record = found;
   loc.localLine = line - before - found->first;

@@ -45,6 +45,7 @@ public:
               const std::atomic<bool>* stop = nullptr);
 
   const std::string& expandedText() const { return expanded_; }
+  // In the order each expansion ended: a file's includes before it, the top level last.
   const std::vector<IncludeRecord>& records() const { return records_; }
 
   // The path an include name refers to from a file in folder; nullopt when
