@@ -32,8 +32,8 @@ public:
   std::int32_t AddRef() noexcept override { return refs_.add(); }
   std::int32_t Release() noexcept override;
 
-  // The text replaces the lines of any earlier notice, even when blank.
-  // A null control shows nothing and gives 1.
+  // The text replaces the lines of any earlier notice; a blank one shows
+  // nothing and closes the balloon. A null control shows nothing and gives 1.
   std::int32_t ShowAtControl(const char* text, QWidget* control, std::uint8_t icon) noexcept override;
   std::int32_t ShowAtPoint(const char* text, std::int32_t x, std::int32_t y, std::uint8_t icon) noexcept override;
   std::int32_t IsShowing() noexcept override;

@@ -42,8 +42,11 @@ void TzAPIBalloon::SetPrompt(const QStringList& lines) {
   if (!lines.join('\n').trimmed().isEmpty()) prompt_ = lines;
 }
 
+QString TzAPIBalloon::Text() const { return prompt_.join('\n').trimmed(); }
+
 void TzAPIBalloon::ShowAtControl(QWidget* control) {
   if (!control) return;
+  if (CloseForEmptyText()) return;
   emit BeforeShow();
   const QRect r(control->mapToGlobal(QPoint(0, 0)), control->size());
   Prepare(QPoint(r.left() + r.width() / 2, r.top() + r.height() / 2));
@@ -51,14 +54,22 @@ void TzAPIBalloon::ShowAtControl(QWidget* control) {
 }
 
 void TzAPIBalloon::ShowAtPoint(int x, int y) {
+  if (CloseForEmptyText()) return;
   emit BeforeShow();
   Prepare(QPoint(x, y));
   emit AfterShow();
 }
 
+// A tip without text shows nothing: all it does is take away the one that shows.
+bool TzAPIBalloon::CloseForEmptyText() {
+  if (!Text().isEmpty()) return false;
+  Close();
+  return true;
+}
+
 void TzAPIBalloon::Prepare(const QPoint& target) {
   if (showing_) Close();
-  const QString text = prompt_.join('\n').trimmed();
+  const QString text = Text();
   window_->SetContent(title_, balloonIcon_ & 3, LeftCharacters(text, kMaxTextLength), font_, backGroundColor_,
                       maxTipWidth_);
   window_->Place(target);

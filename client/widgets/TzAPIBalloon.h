@@ -58,7 +58,8 @@ public:
   int MaxTipWidth() const { return maxTipWidth_; }
   void SetMaxTipWidth(int width) { maxTipWidth_ = width; }
 
-  // Ignored for a null widget.
+  // Ignored for a null widget. With no text (the prompt blank) nothing shows
+  // and a balloon that shows closes.
   void ShowAtControl(QWidget* control);
   void ShowAtPoint(int x, int y);
   void Close();
@@ -77,6 +78,8 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  QString Text() const;
+  bool CloseForEmptyText();
   void Prepare(const QPoint& target);
   void TimerFired();
   void Arm();

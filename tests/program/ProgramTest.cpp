@@ -36,6 +36,7 @@
 #include "client/transfer/Tframetrans.h"
 #include "client/widgets/Tballoon.h"
 #include "client/widgets/TzAPIBalloon.h"
+#include "client/widgets/TzBalloonWindow.h"
 #include "client/widgets/Tadvlistview2.h"
 #include "common/RegistryHelpers.h"
 #include "engine/TPluginManager.h"
@@ -528,6 +529,10 @@ private slots:
         });
     open->trigger();
     QVERIFY(ran);
+    // The manager says goodbye with an empty balloon: that shows nothing and
+    // takes away the one still up.
+    QVERIFY(!window_->Balloon()->Balloon()->Showing());
+    QVERIFY(!window_->Balloon()->Balloon()->TipWindow()->isVisible());
     QVERIFY2(output.contains(QStringLiteral("실행이 모두 완료되었습니다.")), qPrintable(output.join('\n')));
     for (const auto& file : files_)  // every stored file has its index post
       QVERIFY2(output.contains(QStringLiteral("글: ") + file.first), qPrintable(output.join('\n')));

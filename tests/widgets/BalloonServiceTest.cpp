@@ -59,10 +59,24 @@ private slots:
     QCOMPARE(b->BalloonIcon(), 2);
     QCOMPARE(b->TipWindow()->Title(), QString("자바스크립트 플러그인"));
     QCOMPARE(b->TipWindow()->Text(), QString("첫 줄\n둘째 줄"));
-    QCOMPARE(s.service->ShowAtPoint("", 30, 40, kBalloonNone), 0);
-    QCOMPARE(b->TipWindow()->Text(), QString());  // never the older notice again
-    QCOMPARE(b->TipWindow()->Target(), QPoint(30, 40));
     QCOMPARE(s.service->ShowAtControl("x", nullptr, kBalloonNone), 1);
+    QCOMPARE(s.service->IsShowing(), 0);
+
+    // No text shows nothing: it takes away the balloon that shows, for
+    // either place, and the older notice never comes back.
+    QCOMPARE(s.service->ShowAtControl("", &dialog, kBalloonWarning), 0);
+    QCOMPARE(s.service->IsShowing(), 1);
+    QVERIFY(!b->TipWindow()->isVisible());
+    QCOMPARE(s.service->ShowAtPoint("둘째", 30, 40, kBalloonNone), 0);
+    QCOMPARE(s.service->ShowAtPoint(" \r\n ", 50, 60, kBalloonNone), 0);
+    QCOMPARE(s.service->IsShowing(), 1);
+    QVERIFY(!b->TipWindow()->isVisible());
+    QCOMPARE(s.service->ShowAtPoint("셋째", 30, 40, kBalloonNone), 0);
+    QCOMPARE(b->TipWindow()->Text(), QString("셋째"));
+    QCOMPARE(s.service->ShowAtPoint("", 30, 40, kBalloonNone), 0);
+    QCOMPARE(s.service->ShowAtControl("", &dialog, kBalloonNone), 0);  // nothing showing: nothing to do
+    QCOMPARE(s.service->IsShowing(), 1);
+    QVERIFY(!b->TipWindow()->isVisible());
   }
 
   void trayTimeOutTurnsMillisecondsIntoSeconds_data() {

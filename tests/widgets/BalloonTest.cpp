@@ -106,6 +106,16 @@ private slots:
     QVERIFY(b.TipWindow()->geometry() != first);
     QCOMPARE(b.TipWindow()->Text(), QString("second notice"));
     QVERIFY(b.TipWindow()->geometry().contains(QPoint(400, 300)));
+
+    // Without text it only takes the shown one away.
+    QSignalSpy before(&b, &TzAPIBalloon::BeforeShow);
+    b.ClearPrompt();
+    b.ShowAtPoint(200, 200);
+    QVERIFY(!b.Showing());
+    QVERIFY(!b.TipWindow()->isVisible());
+    QCOMPARE(closed.size(), 2);
+    QCOMPARE(before.size(), 0);
+    QVERIFY(!CloseTimer(b)->isActive());
   }
 
   void titleAndPromptSettersIgnoreBlanks() {
