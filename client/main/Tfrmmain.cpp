@@ -31,6 +31,7 @@
 #include "client/login/BackgroundCall.h"
 #include "client/main/MainFiles.h"
 #include "client/main/SeedLoader.h"
+#include "client/widgets/BringForward.h"
 #include "client/widgets/Tadvlistview2.h"
 #include "client/transfer/NoticeSound.h"
 #include "client/widgets/TTrayIcon.h"
@@ -170,12 +171,7 @@ void Tfrmmain::CreateTrayAndBalloon(std::unique_ptr<TrayIconBackend> trayBackend
   balloon_ = Tballoon::Create(tray_);
 }
 
-void Tfrmmain::RestoreFromTray() {
-  if (isHidden()) show();
-  if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
-  raise();
-  activateWindow();
-}
+void Tfrmmain::RestoreFromTray() { BringForward(this); }
 
 bool Tfrmmain::HasTray() const { return tray_ && tray_->Visible() && tray_->Backend()->IsAvailable(); }
 

@@ -14,7 +14,6 @@
 #include "client/login/Tfrmlogin.h"
 #include "client/host/PluginCall.h"
 #include "client/main/Tfrmmain.h"
-#include "client/widgets/UserReturnWait.h"
 #include "common/WindowMessages.h"
 #include "engine/DebugLog.h"
 #include "engine/TSimpleConfig.h"
@@ -58,7 +57,6 @@ void Tfrmmain::CloseWithoutQuestions() {
   // plug-in is released only after its call has returned.
   if (MessageQueueTarget::HandlingOnThisThread() || PluginCallsUnderWay() > 0) {
     if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
-    UserReturnWait::StopAll();  // a question still waiting for the user goes unasked
     QTimer::singleShot(kCloseRetryMs, this, &Tfrmmain::CloseWithoutQuestions);
     return;
   }

@@ -15,6 +15,7 @@
 #include "client/main/SeedRules.h"
 #include "client/main/TOnceInstance.h"
 #include "client/main/Tfrmmain.h"
+#include "client/widgets/BringForward.h"
 #include "client/widgets/InputQueryEx.h"
 #include "engine/TSimpleConfig.h"
 #include "engine/Tseedread.h"
@@ -31,9 +32,7 @@ const QString kSeedFilter = QStringLiteral("알맹이파일(*.mirvanel)");
 }  // namespace
 
 void Tfrmmain::ReceiveSecondStart(const QByteArray& text) {
-  if (isMinimized() || isHidden()) showNormal();
-  raise();
-  activateWindow();
+  BringForward(this);
   forwardedArgument_ = TOnceInstance::Trimmed(text);
   if (forwardedArgument_.isEmpty()) return;
   // Opened from the event loop once no modal dialog is open, so the other

@@ -11,7 +11,7 @@
 #include "client/dialogs/Tfrmexist.h"
 #include "client/transfer/Tframetrans.h"
 #include "client/transfer/TransferRowTexts.h"
-#include "client/widgets/UserReturnWait.h"
+#include "client/widgets/BringForward.h"
 #include "engine/PartDownload.h"
 #include "engine/Tupload.h"
 
@@ -55,14 +55,9 @@ void Tframetrans::AddWaitingLog() {
 }
 
 int Tframetrans::AskFileExists(const QString& path) {
-  QWidget* top = window();
-  // A user working in another program is not pulled back: the question waits
-  // until the user returns (a modal dialog would take the keys as it shows).
-  UserReturnWait back(top);
-  if (!back.Wait()) return Tfrmexist::kSkip;
-  if (top->isMinimized()) top->showNormal();
-  top->raise();
-  top->activateWindow();
+  // Out of the tray or the task bar with its question: the download waits
+  // for the answer.
+  BringForward(window());
   Tfrmexist dialog(settings_, path, this);
   return dialog.Ask();
 }

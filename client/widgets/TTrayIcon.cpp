@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QStyle>
 
+#include "client/widgets/BringForward.h"
 #include "client/widgets/QtTrayIconBackend.h"
 #include "client/widgets/TextLimit.h"
 
@@ -67,13 +68,6 @@ bool TTrayIcon::HideBalloon() {
   return backend_->HideMessage();
 }
 
-void TTrayIcon::Restore() {
-  QWidget* window = mainWindow_;
-  if (!window) return;
-  if (window->isHidden()) window->show();
-  if (window->isMinimized()) window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
-  window->raise();
-  window->activateWindow();
-}
+void TTrayIcon::Restore() { BringForward(mainWindow_); }
 
 }  // namespace mirvanel

@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
@@ -36,10 +37,12 @@ namespace {
 
 using mirvanel::test::x::Press;
 
-// The box as the screen shows it, kept for a reader; false when the screen
-// shows no box there (one colour only).
-bool BoxOnScreen(QMessageBox* box, const QString& name) {
-  const QImage seen = mirvanel::test::GrabScreen(box->frameGeometry(), name);
+// The screen shows the box painted: its own area (the window manager's frame
+// left out, which may come first) is no longer one colour.
+bool BoxOnScreen(QMessageBox* box) {
+  const QRect area(box->mapToGlobal(QPoint(0, 0)), box->size());
+  const QImage seen =
+      QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
   for (int y = 0; y < seen.height(); ++y)
     for (int x = 0; x < seen.width(); ++x)
       if (seen.pixel(x, y) != seen.pixel(0, 0)) return true;
@@ -47,11 +50,11 @@ bool BoxOnScreen(QMessageBox* box, const QString& name) {
 }
 
 // Answers the next question box with keys once the window manager has given
-// it the focus (Qt counts a modal box active before that), as a user sees
-// it; notes its text.
+// it the focus (Qt counts a modal box active before that) and the screen
+// shows it (the focus may come before the paint), as a user sees it; notes
+// its text and keeps the screen's picture for a reader.
 struct Answer {
   QString text;
-  bool onScreen = false;
   bool done = false;
   QTimer timer;
 
@@ -59,9 +62,10 @@ struct Answer {
     QObject::connect(&timer, &QTimer::timeout, [this, keys, picture] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       if (!box || !box->isActiveWindow() || mirvanel::test::x::FocusedWindow() != box->winId()) return;
+      if (!BoxOnScreen(box)) return;
       timer.stop();
       text = box->text();
-      onScreen = BoxOnScreen(box, picture);
+      mirvanel::test::GrabScreen(box->frameGeometry(), picture);
       done = Press(keys);
     });
     timer.start(50);
@@ -108,7 +112,6 @@ private slots:
       QVERIFY(RebuildFromTheMenu(window));
       QTRY_VERIFY_WITH_TIMEOUT(answer.done, 10000);
       QVERIFY2(answer.text.endsWith("이 백업저장 확인 메세지를 계속 보시겠습니까?"), qPrintable(answer.text));
-      QVERIFY(answer.onScreen);
       QTRY_VERIFY_WITH_TIMEOUT(!window.SingleJob() && !window.FolderCallRunning(), 20000);
       QCOMPARE(settings.c_backup_alert.load(), qstrcmp(key, "Return") == 0);
     }
@@ -123,7 +126,6 @@ private slots:
       QVERIFY(Press("Delete"));
       QTRY_VERIFY_WITH_TIMEOUT(answer.done, 10000);
       QCOMPARE(answer.text, QString("\"지울 파일.bin\" 삭제하시겠습니까?"));
-      QVERIFY(answer.onScreen);
       QTRY_COMPARE_WITH_TIMEOUT(window.FileCount(), 0, 10000);
       QTRY_VERIFY(!window.SingleJob());
       blog.WithState([](BlogState& s) { QVERIFY(s.posts.empty()); });
@@ -137,7 +139,6 @@ private slots:
       QVERIFY(Press("alt+F4"));
       QTRY_VERIFY_WITH_TIMEOUT(answer.done, 10000);
       QCOMPARE(answer.text, QString("미르바넬(mirvanel) 프로그램을 종료 하시겠습니까?"));
-      QVERIFY(answer.onScreen);
       QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 10000);
     }
     settings.c_closeprompt = false;
