@@ -25,13 +25,17 @@ int WaitStatus(const siginfo_t& info) {
 }  // namespace
 
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept
-    : pid_(std::exchange(other.pid_, -1)), pidfd_(std::exchange(other.pidfd_, -1)), error_(other.error_) {}
+    : pid_(std::exchange(other.pid_, -1)),
+      pidfd_(std::exchange(other.pidfd_, -1)),
+      reaped_(other.reaped_),
+      error_(other.error_) {}
 
 ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
   if (this != &other) {
     Leave();
     pid_ = std::exchange(other.pid_, -1);
     pidfd_ = std::exchange(other.pidfd_, -1);
+    reaped_ = other.reaped_;
     error_ = other.error_;
   }
   return *this;
@@ -40,7 +44,7 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
 ChildProcess::~ChildProcess() { Leave(); }
 
 void ChildProcess::Leave() {
-  if (pidfd_ >= 0) ChildReaper::Adopt(std::exchange(pidfd_, -1));
+  if (started() && !reaped_) ChildReaper::Adopt(pid_, std::exchange(pidfd_, -1));
 }
 
 ChildProcess ChildProcess::Start(const std::vector<std::string>& arguments, const std::string& folder,
@@ -74,31 +78,25 @@ ChildProcess ChildProcess::Start(const std::vector<std::string>& arguments, cons
     child.error_ = rc;
     return child;
   }
-  // glibc 2.36 declares pidfd_open without C linkage: call the kernel directly.
-  const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-  if (pidfd < 0) {
-    // With no descriptor left nothing could reap it unseen: undo the start
-    // rather than leave a child behind.
-    child.error_ = errno;
-    kill(pid, SIGKILL);
-    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
-    return child;
-  }
   child.pid_ = pid;
-  child.pidfd_ = pidfd;
   child.error_ = 0;
+  // glibc 2.36 declares pidfd_open without C linkage: call the kernel directly.
+  // Without one (ENOSYS, EMFILE) the pid serves: until reaped it is not reused.
+  child.pidfd_ = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
   return child;
 }
 
 std::optional<int> ChildProcess::Reap() {
-  if (pidfd_ < 0) return std::nullopt;
+  if (!started() || reaped_) return std::nullopt;
+  const idtype_t by = pidfd_ >= 0 ? P_PIDFD : P_PID;
+  const id_t id = pidfd_ >= 0 ? static_cast<id_t>(pidfd_) : static_cast<id_t>(pid_);
   siginfo_t info{};
   int rc;
-  while ((rc = waitid(P_PIDFD, pidfd_, &info, WEXITED | WNOHANG)) < 0 && errno == EINTR) {
+  while ((rc = waitid(by, id, &info, WEXITED | WNOHANG)) < 0 && errno == EINTR) {
   }
   if (rc == 0 && info.si_pid == 0) return std::nullopt;
-  close(std::exchange(pidfd_, -1));
+  reaped_ = true;
+  if (pidfd_ >= 0) close(std::exchange(pidfd_, -1));
   // Reaped by someone else (ECHILD): its end is unknown and counts as a plain one.
   return rc == 0 ? WaitStatus(info) : 0;
 }

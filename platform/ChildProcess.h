@@ -1,7 +1,9 @@
 // A program we start without a shell and without waiting for it. A pidfd
 // turns readable when it ends, so an owner with an event loop learns its end
-// without polling; an owner that goes first hands it to ChildReaper, so it
-// keeps running and never stays behind as a zombie.
+// without polling; where the kernel gives none (before 5.3, a sandbox, no
+// descriptor left) the child is kept by its pid and its owner polls Reap. An
+// owner that goes first hands it to ChildReaper, so it keeps running and never
+// stays behind as a zombie.
 #pragma once
 
 #include <sys/types.h>
@@ -31,9 +33,10 @@ public:
   // Why it did not start (an errno value: ENOENT for no such program or folder).
   int error() const { return error_; }
   pid_t pid() const { return pid_; }
-  // Readable once the program has ended; -1 once reaped or when not started.
+  // Readable once the program has ended; -1 once reaped, when not started, or
+  // when it started without one (then only Reap tells its end).
   int endHandle() const { return pidfd_; }
-  // Once the program has ended: reaps it and gives its wait status.
+  // Once the program has ended: reaps it and gives its wait status, once.
   std::optional<int> Reap();
 
 private:
@@ -41,6 +44,7 @@ private:
 
   pid_t pid_ = -1;
   int pidfd_ = -1;
+  bool reaped_ = false;
   int error_ = 0;
 };
 

@@ -4,12 +4,15 @@
 // children still running then are left to the system, never killed.
 #pragma once
 
+#include <sys/types.h>
+
 namespace mirvanel {
 
 class ChildReaper {
 public:
-  // Takes pidfd (a child's, see ChildProcess) and reaps that child when it ends.
-  static void Adopt(int pidfd);
+  // Takes the child pid and its pidfd (see ChildProcess), which may be -1:
+  // such a child is reaped by its pid, asked now and then.
+  static void Adopt(pid_t pid, int pidfd);
 };
 
 }  // namespace mirvanel

@@ -4,6 +4,8 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace mirvanel {
 
 DesktopHandler* DesktopHandler::Open(const std::string& target) {
@@ -24,6 +26,10 @@ void DesktopHandler::Open(const std::string& target, const QObject* receiver,
 
 DesktopHandler::DesktopHandler(ChildProcess child) : QObject(QCoreApplication::instance()), child_(std::move(child)) {
   if (!child_.started()) return;
+  if (child_.endHandle() < 0) {
+    AskAfter(20);
+    return;
+  }
   notifier_ = std::make_unique<QSocketNotifier>(child_.endHandle(), QSocketNotifier::Read);
   connect(notifier_.get(), &QSocketNotifier::activated, this, [this] {
     notifier_->setEnabled(false);
@@ -36,8 +42,19 @@ DesktopHandler::DesktopHandler(ChildProcess child) : QObject(QCoreApplication::i
   });
 }
 
-// Still running: the child goes to the reaper with its descriptor.
+// Still running: the child goes to the reaper.
 DesktopHandler::~DesktopHandler() = default;
+
+// No pidfd: xdg-open mostly ends at once, a handler in its foreground maybe
+// hours later.
+void DesktopHandler::AskAfter(int milliseconds) {
+  QTimer::singleShot(milliseconds, this, [this, milliseconds] {
+    if (const std::optional<int> status = child_.Reap())
+      Report(XdgOpenFailure(*status));
+    else
+      AskAfter(std::min(milliseconds * 2, 500));
+  });
+}
 
 void DesktopHandler::Report(OpenFailure failure) {
   emit ended(failure);

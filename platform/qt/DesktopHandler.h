@@ -1,8 +1,9 @@
 // Hands a file or an address to the desktop's handler (xdg-open) without ever
 // waiting for it: where xdg-open runs the handler in the foreground it ends
 // only with the handler. Its end comes from the child's pidfd on a socket
-// notifier, not from QProcess: a QProcess kills its program when it goes, and
-// a handler must outlive the window, and the program, that started it.
+// notifier (or, where the kernel gives none, from asking now and then), not
+// from QProcess: a QProcess kills its program when it goes, and a handler must
+// outlive the window, and the program, that started it.
 #pragma once
 
 #include <QObject>
@@ -37,6 +38,7 @@ signals:
 
 private:
   explicit DesktopHandler(ChildProcess child);
+  void AskAfter(int milliseconds);
   void Report(OpenFailure failure);
 
   ChildProcess child_;

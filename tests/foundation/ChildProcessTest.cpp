@@ -6,12 +6,15 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <sstream>
@@ -21,6 +24,7 @@
 #include "common/FileHelpers.h"
 #include "platform/ChildProcess.h"
 #include "platform/OpenFailure.h"
+#include "tests/foundation/WithoutPidfd.h"
 #include "tests/support/FakeXdgOpen.h"
 #include "tests/support/TestSupport.h"
 
@@ -63,6 +67,84 @@ std::optional<int> WaitEnd(ChildProcess& child) {
   pollfd p{child.endHandle(), POLLIN, 0};
   if (poll(&p, 1, 20000) != 1) return std::nullopt;
   return child.Reap();
+}
+
+// Ends a process of its own (a death test's, so a lowered limit or a system
+// call filter touches no other test) with what went wrong, if anything.
+[[noreturn]] void ExitWith(const std::string& wrong) {
+  if (!wrong.empty()) std::fprintf(stderr, "%s\n", wrong.c_str());
+  std::fflush(stderr);
+  _exit(wrong.empty() ? 0 : 1);
+}
+
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// The reaper watches more descriptors than the process may hold, so each poll
+// fails (EINVAL); the last child, started under the limit, gets no pidfd.
+std::string PollFailing() {
+  constexpr int kHeld = 6;  // the limit below: low, but a started program's loader still opens its libraries
+  std::vector<pid_t> pids;
+  std::vector<ChildProcess> children;
+  for (int i = 0; i <= kHeld; ++i) {
+    children.push_back(ChildProcess::Start({"sleep", "60"}, {}, true));
+    if (!children.back().started()) return "sleep did not start: errno " + std::to_string(children.back().error());
+    pids.push_back(children.back().pid());
+    if (i == 0) children.clear();  // the reaper's thread and descriptor exist before the limit
+  }
+  rlimit limit{};
+  getrlimit(RLIMIT_NOFILE, &limit);
+  limit.rlim_cur = kHeld;
+  if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return "cannot lower the descriptor limit";
+  ChildProcess late = ChildProcess::Start({"sleep", "60"}, {}, true);
+  const bool lateStarted = late.started(), lateHandle = late.endHandle() >= 0;
+  if (lateStarted) pids.push_back(late.pid());
+  children.push_back(std::move(late));
+  children.clear();
+
+  const double cpu = CpuSeconds();
+  const auto from = Clock::now();
+  std::this_thread::sleep_for(1s);
+  const double share = (CpuSeconds() - cpu) / std::chrono::duration<double>(Clock::now() - from).count();
+  std::string wrong;
+  if (share > 0.05) wrong = "the reaper spins: " + std::to_string(share * 100) + " % of a CPU";
+  else if (!lateStarted) wrong = "a child without a descriptor left is not started";
+  else if (lateHandle) wrong = "a descriptor beyond the limit";
+  for (pid_t pid : pids) kill(pid, SIGTERM);
+  if (wrong.empty() && !WaitFor(NoChildren)) wrong = "children left unreaped";
+  return wrong;
+}
+
+// pidfd_open fails with ENOSYS: a child is started and reaped all the same.
+std::string WithoutPidfds() {
+  if (!test::BlockPidfdOpen()) return "cannot block pidfd_open";
+  {
+    test::FakeXdgOpen fake(5, true);
+    ChildProcess child = ChildProcess::Start({"xdg-open", "x"}, {}, true);
+    if (!child.started()) return "not started: errno " + std::to_string(child.error());
+    if (child.endHandle() != -1) return "a pidfd after all";
+    if (!WaitFor([&] { return fake.Started(); })) return "xdg-open never ran";
+    if (child.Reap()) return "reaped while it runs";
+    if (!fake.Release()) return "xdg-open went before its release";
+    std::optional<int> status;
+    if (!WaitFor([&] { return (status = child.Reap()).has_value(); })) return "its end never came";
+    if (*status != W_EXITCODE(5, 0)) return "wait status " + std::to_string(*status);
+    if (child.Reap()) return "reaped twice";
+  }
+  {
+    test::FakeXdgOpen fake(0, true);
+    ChildProcess child = ChildProcess::Start({"xdg-open", "x"}, {}, true);
+    if (!WaitFor([&] { return fake.Started(); })) return "xdg-open never ran";
+    child = ChildProcess();
+    if (!fake.Release()) return "a child whose owner went was ended with it";
+    if (!WaitFor([&] { return fake.Reaped(); })) return "a child whose owner went stays a zombie";
+  }
+  for (int i = 0; i < 20; ++i)
+    if (RunProgram({"true"}, true) <= 0) return "true did not start";
+  return WaitFor(NoChildren) ? "" : "children left unreaped";
 }
 
 }  // namespace
@@ -206,4 +288,16 @@ TEST(ChildProcess, AHandlerOutlivesTheProgramThatStartedIt) {
   EXPECT_EQ(status, W_EXITCODE(3, 0));
   prctl(PR_SET_CHILD_SUBREAPER, 0);
   EXPECT_TRUE(NoChildren());
+}
+
+// Where the reaper's poll keeps failing it neither spins nor stops reaping.
+TEST(ChildProcess, AReaperThatCannotPollBacksOffAndStillReaps) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(ExitWith(PollFailing()), testing::ExitedWithCode(0), "");
+}
+
+TEST(ChildProcess, WithoutPidfdsChildrenAreStartedAndReaped) {
+  if (!test::CanBlockPidfdOpen()) GTEST_SKIP() << "this system lets no process filter its system calls";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(ExitWith(WithoutPidfds()), testing::ExitedWithCode(0), "");
 }

@@ -3,22 +3,35 @@
 // goes first. xdg-open is the test's own fake, first on PATH.
 #include <QCoreApplication>
 #include <QPointer>
+#include <QProcess>
 #include <QTimer>
 #include <QtTest>
 
 #include <vector>
 
 #include "platform/qt/DesktopHandler.h"
+#include "tests/foundation/WithoutPidfd.h"
 #include "tests/support/FakeXdgOpen.h"
 
 using namespace mirvanel;
 
 Q_DECLARE_METATYPE(mirvanel::OpenFailure)
 
+namespace {
+
+// Set in the run of this program that cannot have pidfds.
+constexpr char kWithoutPidfds[] = "MIRVANEL_TEST_WITHOUT_PIDFDS";
+
+}  // namespace
+
 class DesktopHandlerTest : public QObject {
   Q_OBJECT
 
 private slots:
+  void initTestCase() {
+    if (qEnvironmentVariableIsSet(kWithoutPidfds)) QVERIFY2(test::BlockPidfdOpen(), "cannot block pidfd_open");
+  }
+
   void itsEndIsReportedOnce_data() {
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<bool>("held");  // the handler runs in the foreground until released
@@ -84,6 +97,26 @@ private slots:
     delete handler;
     QVERIFY(fake.Release());
     QTRY_VERIFY(fake.Reaped());
+  }
+
+  // Where the kernel gives no pidfd every case above holds all the same: they
+  // run again in a copy of this program that cannot have one.
+  void withoutPidfdsAllTheSame() {
+    if (qEnvironmentVariableIsSet(kWithoutPidfds)) QSKIP("this is that copy");
+    if (!test::CanBlockPidfdOpen()) QSKIP("this system lets no process filter its system calls");
+    QProcess copy;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(kWithoutPidfds, "1");
+    copy.setProcessEnvironment(environment);
+    copy.setProcessChannelMode(QProcess::MergedChannels);
+    copy.start(QCoreApplication::applicationFilePath(), {"itsEndIsReportedOnce", "aReceiverThatWentFirstHearsNothing",
+                                                          "aHandlerObjectThatGoesFirstLeavesNothingBehind"});
+    const bool ended = copy.waitForFinished(60000);
+    if (!ended) {
+      copy.kill();
+      copy.waitForFinished();
+    }
+    QVERIFY2(ended && copy.exitStatus() == QProcess::NormalExit && copy.exitCode() == 0, copy.readAll().constData());
   }
 };
 
