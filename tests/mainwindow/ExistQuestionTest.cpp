@@ -35,13 +35,6 @@ namespace {
 
 using x::HoldsTheKeys;
 
-QMap<QString, int> Geometry(WId window) {
-  QMap<QString, int> g;
-  for (const QString& line : x::Output("xdotool", {"getwindowgeometry", "--shell", QString::number(window)}).split('\n'))
-    g[line.section('=', 0, 0)] = line.section('=', 1).toInt();
-  return g;
-}
-
 // The icon's own window, embedded in the panel's tray.
 QWidget* TrayIconWindow() {
   for (QWidget* w : QApplication::topLevelWidgets())
@@ -53,7 +46,7 @@ QWidget* TrayIconWindow() {
 bool ClickTrayIcon() {
   QWidget* icon = TrayIconWindow();
   if (!icon) return false;
-  const QMap<QString, int> g = Geometry(icon->winId());
+  const QMap<QString, int> g = x::Geometry(icon->winId());
   return QProcess::execute("xdotool", {"mousemove", "--sync", QString::number(g["X"] + g["WIDTH"] / 2),
                                        QString::number(g["Y"] + g["HEIGHT"] / 2), "click", "1"}) == 0;
 }
@@ -66,17 +59,6 @@ bool ShownByTheWindowManager(const QWidget* w) {
 
 bool GoneFromTheScreen(const QWidget* w) {
   return !x::Output("xwininfo", {"-id", QString::number(w->winId())}).contains("Map State: IsViewable");
-}
-
-// The screen shows the widget painted: its area is no longer one colour.
-bool PaintedOnScreen(const QWidget* w) {
-  const QRect area(w->mapToGlobal(QPoint(0, 0)), w->size());
-  const QImage seen = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(),
-                                                                   area.height()).toImage();
-  for (int y = 0; y < seen.height(); ++y)
-    for (int x = 0; x < seen.width(); ++x)
-      if (seen.pixel(x, y) != seen.pixel(0, 0)) return true;
-  return false;
 }
 
 }  // namespace
@@ -162,7 +144,7 @@ private slots:
     steps.Then("the window and the question back on the screen",
                [&] {
                  return question() && ShownByTheWindowManager(&window) && !window.isMinimized() &&
-                        ShownByTheWindowManager(question()) && PaintedOnScreen(question());
+                        ShownByTheWindowManager(question()) && x::PaintedOnScreen(question());
                },
                [&] {
                  mirvanel::test::GrabScreen({}, name);

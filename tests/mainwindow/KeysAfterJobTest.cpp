@@ -77,9 +77,7 @@ void CtrlFOpensTheSearchBox(UserSteps& steps, const Tfrmmain& window) {
 // The screen where the other program's window stands: the share of pixels in
 // that window's colour.
 double OtherProgramShown(const OtherProgram& other, const QString& pictureName) {
-  const QString geometry = x::Output("xdotool", {"getwindowgeometry", "--shell", QString::number(other.window)});
-  QMap<QString, int> g;
-  for (const QString& line : geometry.split('\n')) g[line.section('=', 0, 0)] = line.section('=', 1).toInt();
+  const QMap<QString, int> g = x::Geometry(other.window);
   const QImage screen = mirvanel::test::GrabScreen({}, pictureName);
   // Its middle, well clear of the edit field and the frame.
   const QRect area =

@@ -37,18 +37,6 @@ namespace {
 
 using mirvanel::test::x::Press;
 
-// The screen shows the box painted: its own area (the window manager's frame
-// left out, which may come first) is no longer one colour.
-bool BoxOnScreen(QMessageBox* box) {
-  const QRect area(box->mapToGlobal(QPoint(0, 0)), box->size());
-  const QImage seen =
-      QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
-  for (int y = 0; y < seen.height(); ++y)
-    for (int x = 0; x < seen.width(); ++x)
-      if (seen.pixel(x, y) != seen.pixel(0, 0)) return true;
-  return false;
-}
-
 // Answers the next question box with keys once the window manager has given
 // it the focus (Qt counts a modal box active before that) and the screen
 // shows it (the focus may come before the paint), as a user sees it; notes
@@ -62,7 +50,7 @@ struct Answer {
     QObject::connect(&timer, &QTimer::timeout, [this, keys, picture] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       if (!box || !box->isActiveWindow() || mirvanel::test::x::FocusedWindow() != box->winId()) return;
-      if (!BoxOnScreen(box)) return;
+      if (!mirvanel::test::x::PaintedOnScreen(box)) return;
       timer.stop();
       text = box->text();
       mirvanel::test::GrabScreen(box->frameGeometry(), picture);

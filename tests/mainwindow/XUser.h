@@ -3,8 +3,13 @@
 // about it afterwards. For the window tests that x_window_test.sh runs.
 #pragma once
 
+#include <QGuiApplication>
+#include <QImage>
+#include <QMap>
+#include <QPixmap>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -26,6 +31,26 @@ inline bool Type(const QString& text) { return QProcess::execute("xdotool", {"ty
 // back once it holds the focus.
 inline bool Activate(WId window) {
   return QProcess::execute("xdotool", {"windowactivate", "--sync", QString::number(window)}) == 0;
+}
+
+// A window's place and size as the server has them: X, Y, WIDTH, HEIGHT.
+inline QMap<QString, int> Geometry(WId window) {
+  QMap<QString, int> g;
+  for (const QString& line : Output("xdotool", {"getwindowgeometry", "--shell", QString::number(window)}).split('\n'))
+    g[line.section('=', 0, 0)] = line.section('=', 1).toInt();
+  return g;
+}
+
+// The screen shows the widget painted: its own area (a window manager's
+// frame, which may come first, left out) is no longer one colour.
+inline bool PaintedOnScreen(const QWidget* w) {
+  const QRect area(w->mapToGlobal(QPoint(0, 0)), w->size());
+  const QImage seen =
+      QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+  for (int y = 0; y < seen.height(); ++y)
+    for (int x = 0; x < seen.width(); ++x)
+      if (seen.pixel(x, y) != seen.pixel(0, 0)) return true;
+  return false;
 }
 
 // The top-level window the server sends keys to now.
