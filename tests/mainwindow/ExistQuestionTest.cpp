@@ -42,13 +42,16 @@ QWidget* TrayIconWindow() {
   return nullptr;
 }
 
-// A left click on the icon, through the X server.
+// A left click on the icon, through the X server. The pointer comes from
+// below it: a move with --sync to where the pointer already is waits long.
 bool ClickTrayIcon() {
   QWidget* icon = TrayIconWindow();
   if (!icon) return false;
   const QMap<QString, int> g = x::Geometry(icon->winId());
-  return QProcess::execute("xdotool", {"mousemove", "--sync", QString::number(g["X"] + g["WIDTH"] / 2),
-                                       QString::number(g["Y"] + g["HEIGHT"] / 2), "click", "1"}) == 0;
+  const QString x = QString::number(g["X"] + g["WIDTH"] / 2);
+  const QString y = QString::number(g["Y"] + g["HEIGHT"] / 2);
+  return QProcess::execute("xdotool", {"mousemove", "--sync", x, QString::number(g["Y"] + g["HEIGHT"] + 40)}) == 0 &&
+         QProcess::execute("xdotool", {"mousemove", "--sync", x, y, "click", "1"}) == 0;
 }
 
 // The window manager shows it: mapped, not iconified.
