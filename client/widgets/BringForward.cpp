@@ -7,7 +7,7 @@ namespace mirvanel {
 
 namespace {
 
-void Unminimise(QWidget* w) {
+void ShowRaised(QWidget* w) {
   if (w->isHidden()) w->show();
   // Only the minimised bit: a maximised window comes back maximised.
   if (w->isMinimized()) w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
@@ -18,10 +18,10 @@ void Unminimise(QWidget* w) {
 
 void BringForward(QWidget* window) {
   if (!window) return;
-  Unminimise(window);
+  ShowRaised(window);
   QWidget* modal = QApplication::activeModalWidget();
   QWidget* target = modal && modal != window && modal->isVisible() ? modal : window;
-  if (target != window) Unminimise(target);
+  if (target != window) ShowRaised(target);
   target->activateWindow();
 }
 

@@ -54,14 +54,16 @@ bool ClickTrayIcon() {
          QProcess::execute("xdotool", {"mousemove", "--sync", x, y, "click", "1"}) == 0;
 }
 
-// The window manager shows it: mapped, not iconified.
-bool ShownByTheWindowManager(const QWidget* w) {
-  return w && x::Output("xwininfo", {"-id", QString::number(w->winId())}).contains("Map State: IsViewable") &&
-         !x::Output("xprop", {"-id", QString::number(w->winId()), "_NET_WM_STATE"}).contains("_NET_WM_STATE_HIDDEN");
+bool Viewable(const QWidget* w) {
+  return x::Output("xwininfo", {"-id", QString::number(w->winId())}).contains("Map State: IsViewable");
 }
 
-bool GoneFromTheScreen(const QWidget* w) {
-  return !x::Output("xwininfo", {"-id", QString::number(w->winId())}).contains("Map State: IsViewable");
+bool GoneFromTheScreen(const QWidget* w) { return !Viewable(w); }
+
+// The window manager shows it: mapped, not iconified.
+bool ShownByTheWindowManager(const QWidget* w) {
+  return w && Viewable(w) &&
+         !x::Output("xprop", {"-id", QString::number(w->winId()), "_NET_WM_STATE"}).contains("_NET_WM_STATE_HIDDEN");
 }
 
 }  // namespace
